@@ -95,7 +95,7 @@ void print_detail(const char* label, shell::GameSession* s = nullptr) {
                  mb(texture_cache().variant_bytes()));
     std::fprintf(stderr, "  font caches: %.1f, %.1f, %.1f MB\n", mb(ui::ui_font()->cache_bytes()),
                  mb(ui::figure_font()->cache_bytes()), mb(ui::heavy_font()->cache_bytes()));
-    const record_heap::Figures rh = record_heap::figures();
+    const RecordHeap::Figures rh = RecordHeap::figures();
     std::fprintf(stderr, "  record heap: %.0f MB carved in %zu areas\n", mb(rh.carved_bytes),
                  rh.areas);
     if (s)

@@ -59,7 +59,7 @@ double malloc_in_use_mb() {
     return static_cast<double>(mallinfo2().uordblks) / (1024.0 * 1024.0);
 }
 double records_carved_mb() {
-    return static_cast<double>(record_heap::figures().carved_bytes) / (1024.0 * 1024.0);
+    return static_cast<double>(RecordHeap::figures().carved_bytes) / (1024.0 * 1024.0);
 }
 
 double resident_mb() {

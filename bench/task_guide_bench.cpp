@@ -95,7 +95,7 @@ void BM_GuideOverTwoHundredRosterCards(benchmark::State& state) {
                                                           {"member_post", "外门弟子"},
                                                           {"gender", no % 2 ? "男" : "女"},
                                                           {"age_months", 240}});
-    formations::unlock_formation(world.state(), "formation_01");
+    items::unlock_formation(world.state(), "formation_01");
     world.game().open_feature("formation", Dict());
     world.session->frames(10);
     std::string why;

@@ -133,9 +133,9 @@ struct Voyage : bench::BenchSect {
         Host& host = game.host();
         host.roster.state.set("tutorials_skipped_all", true);
         host.roster.state.set(tasks::FEATURE_UNLOCK_SEEN_KEY, tasks::all_feature_ids());
-        formations::unlock_formation(host.roster.state, "formation_01");
-        formations::set_formation_members(formations::host_formations(host), "formation_01",
-                                          Array{host.roster.leader.get_int("registry_no")});
+        items::unlock_formation(host.roster.state, "formation_01");
+        battle::set_formation_members(formations::host_formations(host), "formation_01",
+                                      Array{host.roster.leader.get_int("registry_no")});
         auto* gear = host.features.service<xuhai_gear::XuhaiGearService>();
         run_service = host.features.service<xuhai_gear::XuhaiRunService>();
         if (!gear || !run_service) return;

@@ -43,8 +43,8 @@ struct World : bench::BenchSect {
             p.set("member_post", "外门弟子");
             host.roster.members.push_back(p);
         }
-        flow = static_cast<xunyuan::XunyuanFlow*>(
-            host.features.service<xunyuan::XunyuanFlowService>());
+        flow =
+            static_cast<xunyuan::XunyuanFlow*>(host.features.service<battle::XunyuanFlowService>());
     }
     xunyuan::XunyuanCharacterSelectDialog* picker() {
         static WeakRef<Control> shown;

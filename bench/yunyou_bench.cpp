@@ -108,12 +108,12 @@ BENCHMARK(BM_SquadListThirtyRows)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_RelicPageBuildAndRefresh(benchmark::State& state) {
     World world;
-    while (!relics::step_warmup(world.game(), 1'000'000)) {
+    while (!yunyou::step_warmup(world.game(), 1'000'000)) {
     }
     double build = 0, refresh = 0;
     for (auto _ : state) {
         int64_t t0 = platform::ticks_usec();
-        relics::RelicCollectionDialog* d = relics::open_relic_collection_dialog(world.game());
+        yunyou::RelicCollectionDialog* d = yunyou::open_relic_collection_dialog(world.game());
         build = static_cast<double>(platform::ticks_usec() - t0);
         if (!d) {
             state.SkipWithError("no dialog");

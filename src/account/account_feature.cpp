@@ -142,14 +142,11 @@ void copy_ad_diagnostics(shell::GameHost& game) {
     });
 }
 
-}  // namespace veltmar::account
-
-namespace veltmar::features {
-const shell::GameFeature& account_game_feature() {
+const shell::GameFeature& game_feature() {
     static const shell::GameFeature feature = [] {
         shell::GameFeature f;
         f.name = "account";
-        f.boot_scene = [](SceneTree& tree, const shell::BootWorld& world) {
+        f.boot_scene = [](veltmar::SceneTree& tree, const shell::BootWorld& world) {
             return account::make_gate_boot_scene(tree, world);
         };
         f.start_gate = [](shell::GameHost& game, std::string& save_path) {
@@ -198,4 +195,4 @@ const shell::GameFeature& account_game_feature() {
     }();
     return feature;
 }
-}  // namespace veltmar::features
+}  // namespace veltmar::account

@@ -136,14 +136,11 @@ void install_account_services(Host& host, const std::string& user_folder) {
         };
     }
     f.ads_view = f.runtime->ads.get();
-    host.features.provide<items::RewardedAdService>(f.market_ads);
+    host.features.provide<registry::RewardedAdService>(f.market_ads);
     host.features.provide<RewardedAdService>(*f.runtime->ads);
 }
 
-}  // namespace veltmar::account
-
-namespace veltmar::features {
-const registry::FeatureModule& account_module() {
+const registry::FeatureModule& feature_module() {
     static const registry::FeatureModule module = [] {
         registry::FeatureModule m;
         m.name = "account";
@@ -161,4 +158,4 @@ const registry::FeatureModule& account_module() {
     }();
     return module;
 }
-}  // namespace veltmar::features
+}  // namespace veltmar::account

@@ -20,15 +20,19 @@
 #include "platform/plugin_registry.h"
 #include "registry/rewarded_ad_service.h"
 
+namespace veltmar::shell {
+class Host;
+}
+
 namespace veltmar {
-struct Host;
+using shell::Host;
 }
 
 namespace veltmar::account {
 
 // The market's view of the ad service: requests go through the real service and ledger;
 // a receipt names the reward so that its analytics event is sent once it is saved.
-class MarketAds : public items::RewardedAdService {
+class MarketAds : public registry::RewardedAdService {
   public:
     explicit MarketAds(account::RewardedAdService*& ads) : ads_(ads) {}
     void request(const std::string& placement, std::function<void(bool, std::string)> done,

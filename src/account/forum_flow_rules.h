@@ -11,8 +11,12 @@
 #include "core/value.h"
 #include "platform/plugin_registry.h"
 
+namespace veltmar::shell {
+class Host;
+}
+
 namespace veltmar {
-struct Host;
+using shell::Host;
 }
 
 namespace veltmar::account {

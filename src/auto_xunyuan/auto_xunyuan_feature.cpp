@@ -19,11 +19,8 @@ struct PanelFactory : xunyuan::AutoEncounterPanelFactory {
 };
 
 }  // namespace
-}  // namespace veltmar::auto_xunyuan
 
-namespace veltmar::features {
-
-const shell::GameFeature& auto_xunyuan_game_feature() {
+const shell::GameFeature& game_feature() {
     static const shell::GameFeature feature = [] {
         shell::GameFeature f;
         f.name = "auto_xunyuan";
@@ -51,4 +48,4 @@ const shell::GameFeature& auto_xunyuan_game_feature() {
     return feature;
 }
 
-}  // namespace veltmar::features
+}  // namespace veltmar::auto_xunyuan

@@ -11,8 +11,12 @@
 #include "auto_xunyuan/auto_xunyuan_host.h"
 #include "auto_xunyuan/auto_xunyuan_journal_service.h"
 
-namespace veltmar {
+namespace veltmar::shell {
 class Host;
+}
+
+namespace veltmar {
+using shell::Host;
 }
 
 namespace veltmar::auto_xunyuan {

@@ -16,11 +16,11 @@ HostAutoXunyuan::HostAutoXunyuan(Host& host) : host_(host) {}
 HostAutoXunyuan::~HostAutoXunyuan() = default;
 
 bool HostAutoXunyuan::ready() {
-    return host_.features.service<xunyuan::XunyuanService>() &&
+    return host_.features.service<registry::XunyuanService>() &&
            host_.features.service<battle::BattleService>();
 }
 xunyuan::XunyuanHost& HostAutoXunyuan::rules() {
-    return host_.features.service<xunyuan::XunyuanService>()->rules_host();
+    return *host_.features.service<xunyuan::XunyuanHost>();
 }
 battle::BattleHost& HostAutoXunyuan::battle() {
     return host_.features.service<battle::BattleService>()->battle_host();
@@ -75,11 +75,7 @@ HostAutoXunyuan& auto_xunyuan_host(Host& host) {
     return *f.adapter;
 }
 
-}  // namespace auto_xunyuan
-
-namespace features {
-
-const registry::FeatureModule& auto_xunyuan_module() {
+const registry::FeatureModule& feature_module() {
     static const registry::FeatureModule module = [] {
         registry::FeatureModule m;
         m.name = "auto_xunyuan";
@@ -108,6 +104,6 @@ const registry::FeatureModule& auto_xunyuan_module() {
     return module;
 }
 
-}  // namespace features
+}  // namespace auto_xunyuan
 
 }  // namespace veltmar

@@ -775,7 +775,7 @@ void AutoXunyuanPanel::on_title_link(const std::string& key) {
 
 void AutoXunyuanPanel::on_body_link(const std::string& key, Vector2 at) {
     if (!host_ || !links_.has(key)) return;
-    auto* tooltips = host_->host().features.service<character::EquipmentTooltipService>();
+    auto* tooltips = host_->host().features.service<registry::EquipmentTooltipService>();
     if (!tooltips) return;
     const Dict link = links_.get_dict(key);
     std::string kind = link.get_string("kind");

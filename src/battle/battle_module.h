@@ -15,8 +15,12 @@
 #include "core/value.h"
 #include "people/people_services.h"
 
-namespace veltmar {
+namespace veltmar::shell {
 class Host;
+}
+
+namespace veltmar {
+using shell::Host;
 }
 
 namespace veltmar::battle {

@@ -36,31 +36,31 @@ people::PeopleHost* HostBattle::people_host() {
 }
 
 namespace {
-formations::FormationHost* formation_service(Host& host) {
-    return host.features.service<formations::FormationHost>();
+battle::FormationHost* formation_service(Host& host) {
+    return host.features.service<battle::FormationHost>();
 }
 }  // namespace
 
 Dict HostBattle::current_formation_run_info() {
     auto* fh = formation_service(host_);
-    return fh ? formations::current_formation_run_info(*fh) : Dict();
+    return fh ? battle::current_formation_run_info(*fh) : Dict();
 }
 
 Array HostBattle::formation_configured_members(const std::string& formation_id) {
     auto* fh = formation_service(host_);
-    return fh ? formations::formation_configured_members(*fh, formation_id) : Array();
+    return fh ? battle::formation_configured_members(*fh, formation_id) : Array();
 }
 
 bool HostBattle::formation_unlocked(const std::string& formation_id) {
     auto* fh = formation_service(host_);
-    return fh && formations::formation_unlocked(*fh, formation_id);
+    return fh && battle::formation_unlocked(*fh, formation_id);
 }
 
 std::string HostBattle::highest_unlocked_formation_id() {
     auto* fh = formation_service(host_);
     if (!fh) return {};
-    formations::ensure_formations_state(*fh);
-    return formations::highest_unlocked_id(host_.roster.state);
+    battle::ensure_formations_state(*fh);
+    return items::highest_unlocked_id(host_.roster.state);
 }
 
 Array HostBattle::roster_people() {
@@ -89,33 +89,33 @@ ChallengeFlowHooks* challenge_hooks(Host& host) {
 }  // namespace
 
 Array HostBattle::xuhai_route_ids() {
-    auto* v = host_.features.service<xuhai::XuhaiVoyageService>();
+    auto* v = host_.features.service<registry::XuhaiVoyageService>();
     return v ? v->route_ids() : Array();
 }
 
 Dict HostBattle::xuhai_level_range(int64_t route_tier) {
-    auto* v = host_.features.service<xuhai::XuhaiVoyageService>();
+    auto* v = host_.features.service<registry::XuhaiVoyageService>();
     return v ? v->level_range(route_tier) : Dict();
 }
 
 Dict HostBattle::xuhai_level_data(int64_t level) {
-    auto* v = host_.features.service<xuhai::XuhaiVoyageService>();
+    auto* v = host_.features.service<registry::XuhaiVoyageService>();
     return v ? v->level_data(level) : Dict();
 }
 
 Dict HostBattle::xuhai_boss_data(int64_t route_tier, const std::string& boss_size,
                                  const std::string& node_quality, const std::string& route_id) {
-    auto* v = host_.features.service<xuhai::XuhaiVoyageService>();
+    auto* v = host_.features.service<registry::XuhaiVoyageService>();
     return v ? v->boss_data(route_tier, boss_size, node_quality, route_id) : Dict();
 }
 
 std::string HostBattle::xuhai_node_name(const std::string& route_id, const std::string& node_id) {
-    auto* v = host_.features.service<xuhai::XuhaiVoyageService>();
+    auto* v = host_.features.service<registry::XuhaiVoyageService>();
     return v ? v->node_name(route_id, node_id) : std::string();
 }
 
 void HostBattle::resolve_xuhai_battle_result(bool success) {
-    if (auto* v = host_.features.service<xuhai::XuhaiVoyageService>())
+    if (auto* v = host_.features.service<registry::XuhaiVoyageService>())
         v->resolve_battle_result(run_, success);
 }
 
@@ -132,7 +132,7 @@ void HostBattle::open_rival_dialog() {
     if (auto* h = challenge_hooks(host_)) h->open_rival_dialog();
 }
 void HostBattle::resume_prep_after_formation(const std::string& formation_id) {
-    if (auto* r = host_.features.service<xuhai_gear::XuhaiPrepResume>())
+    if (auto* r = host_.features.service<registry::XuhaiPrepResume>())
         r->resume_prep_after_formation(formation_id);
 }
 
@@ -212,35 +212,35 @@ Dict HostBattle::refund_pending_treasure_map(const Dict& context) {
 Dict HostBattle::finish_battle_choice(const Dict& person, const Dict& tpl, const Dict& choice,
                                       const Dict& pending_result, bool won) {
     // The flow refuses a duel whose actor died meanwhile; without it the rules settle it.
-    if (auto* flow = host_.features.service<xunyuan::XunyuanFlowService>())
+    if (auto* flow = host_.features.service<battle::XunyuanFlowService>())
         return flow->finish_battle_choice(person, tpl, choice, pending_result, won);
-    if (auto* rules = host_.features.service<xunyuan::XunyuanService>())
+    if (auto* rules = host_.features.service<registry::XunyuanService>())
         return rules->finish_battle_choice(person, tpl, choice, pending_result, won);
     return BattleHost::finish_battle_choice(person, tpl, choice, pending_result, won);
 }
 
 std::string HostBattle::fixed_portrait_card_path(std::string_view gender, std::string_view seed) {
-    if (auto* rules = host_.features.service<xunyuan::XunyuanService>())
+    if (auto* rules = host_.features.service<registry::XunyuanService>())
         return rules->fixed_portrait_card_path(gender, seed);
     return BattleHost::fixed_portrait_card_path(gender, seed);
 }
 
 void HostBattle::xunyuan_after_result(const Dict& person, const Dict& tpl, const Dict& choice,
                                       const Dict& result) {
-    if (auto* flow = host_.features.service<xunyuan::XunyuanFlowService>())
+    if (auto* flow = host_.features.service<battle::XunyuanFlowService>())
         flow->xunyuan_after_result(person, tpl, choice, result);
 }
 
 void HostBattle::open_xunyuan_template_dialog(const Dict& person, const Dict& tpl,
                                               const std::string& node_id,
                                               const Dict& previous_choice) {
-    if (auto* flow = host_.features.service<xunyuan::XunyuanFlowService>())
+    if (auto* flow = host_.features.service<battle::XunyuanFlowService>())
         flow->open_xunyuan_template_dialog(person, tpl, node_id, previous_choice);
 }
 
 void HostBattle::open_xunyuan_result_dialog(const Dict& person, const Dict& tpl, const Dict& choice,
                                             const Dict& result) {
-    if (auto* flow = host_.features.service<xunyuan::XunyuanFlowService>())
+    if (auto* flow = host_.features.service<battle::XunyuanFlowService>())
         flow->open_xunyuan_result_dialog(person, tpl, choice, result);
 }
 
@@ -345,11 +345,7 @@ void normalize_loaded_battle_state(Dict state) {
     if (const Value* t = state.find("tournament")) clamp_stored_runs(*t, 0);
 }
 
-}  // namespace battle
-
-namespace features {
-
-const registry::FeatureModule& battle_module() {
+const registry::FeatureModule& feature_module() {
     static const registry::FeatureModule module = [] {
         registry::FeatureModule m;
         m.name = "battle";
@@ -377,6 +373,6 @@ const registry::FeatureModule& battle_module() {
     return module;
 }
 
-}  // namespace features
+}  // namespace battle
 
 }  // namespace veltmar

@@ -68,7 +68,7 @@ int64_t EnemyTeamProgression::members(int64_t level) {
 
 int64_t EnemyTeamProgression::formation_tier_for_count(int64_t count) {
     for (int64_t tier = 1; tier <= 8; ++tier)
-        if (formations::row_for_tier(tier).member_count >= count) return tier;
+        if (items::row_for_tier(tier).member_count >= count) return tier;
     return 8;
 }
 
@@ -178,7 +178,7 @@ Dict SectBattleRunFactory::build_fighter(BattleHost& host, const Dict& person,
     f.set("battle_artifact_index", artifact_index_for_actor(registry, id));
     if (!enemy && !run.empty()) {
         SectBattleSystem::apply_card_stat_bonuses(f, run);
-        formations::apply_formation_bonuses_to_fighter(f, run);
+        battle::apply_formation_bonuses_to_fighter(f, run);
     }
     f.set("shield", 0);
     f.set("max_shield", 0);
@@ -334,11 +334,11 @@ Dict SectBattleRunFactory::enemy_formation_bonuses(BattleHost&, const Dict& riva
         return Dict();
     int64_t tier = fixed_enemy_formation_tier(rival, stage_index, stage_count);
     int64_t level = enemy_formation_level(rival, stage_index);
-    Dict def = formations::definition_record(formations::row_for_tier(tier));
+    Dict def = items::definition_record(items::row_for_tier(tier));
     Dict bonuses;
-    bonuses.set(def.get_string("main_stat"), formations::main_bonus_value(def, level));
+    bonuses.set(def.get_string("main_stat"), items::main_bonus_value(def, level));
     std::string sub = def.get_string("sub_stat");
-    bonuses.set(sub, bonuses.get_float(sub, 0.0) + formations::sub_bonus_value(def, level));
+    bonuses.set(sub, bonuses.get_float(sub, 0.0) + items::sub_bonus_value(def, level));
     bonuses.set("formation_shield_percent",
                 bonuses.get_float("formation_shield_percent", 0.0) +
                     BattleActorBalance::formation_shield_bonus(rival.get_int("realm_index", 0)));
@@ -470,7 +470,7 @@ Array SectBattleRunFactory::generate_enemy_team(BattleHost& host, const Dict& ri
         SectBattleSystem::scale_fighter_hp(f, s * mods.get_float("vitality", 1.0));
         for (const char* k : {"attack", "defense", "speed"})
             SectBattleSystem::scale_fighter_stat(f, k, s * mods.get_float(k, 1.0));
-        formations::apply_formation_bonuses_to_fighter(f, bonus_record);
+        battle::apply_formation_bonuses_to_fighter(f, bonus_record);
         SectBattleSystem::apply_enemy_mechanics(f, rival, boss_stage, slot);
         if (rival.get_bool("treasure_map_boss")) {
             double w = TREASURE_BOSS_WORLD_SCALE[target_realm];

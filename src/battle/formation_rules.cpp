@@ -10,41 +10,41 @@
 #include "sect/sect_host.h"
 #include "ui/resource_value_rules.h"
 
-namespace veltmar::formations {
+namespace veltmar::battle {
 
 void FormationHost::increment_task_metric(std::string_view name, int64_t amount) {
     sect::add_state_task_metric(state(), name, amount);
 }
 
 void ensure_formations_state(FormationHost& host) {
-    ensure_state(host.state());
+    items::ensure_formation_state(host.state());
 }
 
 bool formation_unlocked(FormationHost& host, std::string_view id) {
-    return is_unlocked(host.state(), id);
+    return items::is_unlocked(host.state(), id);
 }
 
 int64_t formation_level(FormationHost& host, std::string_view id) {
-    Dict entry = formation_state(host.state(), id);
-    return std::clamp<int64_t>(entry.get_int("level", 1), 1, MAX_LEVEL);
+    Dict entry = items::formation_state(host.state(), id);
+    return std::clamp<int64_t>(entry.get_int("level", 1), 1, items::MAX_LEVEL);
 }
 
 Dict current_formation_definition(FormationHost& host) {
-    return active_formation(host.state());
+    return items::active_formation(host.state());
 }
 
 int64_t formation_member_limit(FormationHost& host, std::string_view id) {
-    const FormationRow* row = row_for_id(id);
-    if (!row) row = row_for_id(active_formation_id(host.state()));
+    const items::FormationRow* row = items::row_for_id(id);
+    if (!row) row = items::row_for_id(items::active_formation_id(host.state()));
     int64_t seats = row ? row->member_count : 3;
     return std::max<int64_t>(3, seats);
 }
 
 Array formation_registry_numbers(FormationHost& host, std::string_view id) {
-    const FormationRow* row = row_for_id(id);
+    const items::FormationRow* row = items::row_for_id(id);
     if (!row) return Array();
-    Dict entry = formation_state(host.state(), id);
-    return normalized_members(entry.get("members"), row->member_count);
+    Dict entry = items::formation_state(host.state(), id);
+    return items::normalized_members(entry.get("members"), row->member_count);
 }
 
 Array formation_configured_members(FormationHost& host, std::string_view id) {
@@ -67,25 +67,25 @@ int64_t formation_base_power(FormationHost& host, std::string_view id) {
 
 int64_t formation_total_power(FormationHost& host, std::string_view id) {
     if (!formation_unlocked(host, id)) return 0;
-    Dict def = formation_by_id(id);
+    Dict def = items::formation_by_id(id);
     double base = static_cast<double>(formation_base_power(host, id));
-    return round_to_int(base * power_multiplier(def, formation_level(host, id)));
+    return round_to_int(base * items::power_multiplier(def, formation_level(host, id)));
 }
 
 Dict formation_bonus_values(FormationHost& host, std::string_view id) {
     Dict out;
     if (!formation_unlocked(host, id)) return out;
-    Dict def = formation_by_id(id);
+    Dict def = items::formation_by_id(id);
     int64_t level = formation_level(host, id);
     auto add = [&](const std::string& key, double v) { out.set(key, out.get_float(key) + v); };
-    add(def.get_string("main_stat"), main_bonus_value(def, level));
-    add(def.get_string("sub_stat"), sub_bonus_value(def, level));
+    add(def.get_string("main_stat"), items::main_bonus_value(def, level));
+    add(def.get_string("sub_stat"), items::sub_bonus_value(def, level));
     return out;
 }
 
 Dict current_formation_run_info(FormationHost& host) {
-    std::string id = active_formation_id(host.state());
-    Dict def = formation_by_id(id);
+    std::string id = items::active_formation_id(host.state());
+    Dict def = items::formation_by_id(id);
     if (def.empty()) return Dict();
     int64_t level = formation_level(host, id);
     bool unlocked = formation_unlocked(host, id);
@@ -97,7 +97,7 @@ Dict current_formation_run_info(FormationHost& host) {
                 {"formation_level", level},
                 {"formation_member_count", def.get_int("member_count", 3)},
                 {"formation_bonuses", bonuses},
-                {"formation_power_bonus", unlocked ? power_bonus(def, level) : 0.0}};
+                {"formation_power_bonus", unlocked ? items::power_bonus(def, level) : 0.0}};
 }
 
 namespace {
@@ -146,29 +146,29 @@ std::string formation_power_text(FormationHost& host, std::string_view id) {
 }
 
 std::string formation_bonus_summary_text(FormationHost& host, std::string_view id) {
-    Dict def = formation_by_id(id);
+    Dict def = items::formation_by_id(id);
     if (def.empty()) return "";
-    return bonus_summary(def, formation_level(host, id));
+    return items::bonus_summary(def, formation_level(host, id));
 }
 
 std::string formation_main_bonus_text(FormationHost& host, std::string_view id) {
-    Dict def = formation_by_id(id);
+    Dict def = items::formation_by_id(id);
     if (def.empty()) return "-";
     return def.get_string("main_label") + " +" +
-           format_percent(main_bonus_value(def, formation_level(host, id)));
+           items::format_percent(items::main_bonus_value(def, formation_level(host, id)));
 }
 
 std::string formation_sub_bonus_text(FormationHost& host, std::string_view id) {
-    Dict def = formation_by_id(id);
+    Dict def = items::formation_by_id(id);
     if (def.empty()) return "-";
     return def.get_string("sub_label") + " +" +
-           format_percent(sub_bonus_value(def, formation_level(host, id)));
+           items::format_percent(items::sub_bonus_value(def, formation_level(host, id)));
 }
 
 bool set_formation_members(FormationHost& host, std::string_view id, const Array& numbers) {
     Dict& state = host.state();
-    ensure_state(state);
-    const FormationRow* row = row_for_id(id);
+    items::ensure_formation_state(state);
+    const items::FormationRow* row = items::row_for_id(id);
     if (!row) return false;
     Array living;
     {
@@ -180,7 +180,7 @@ bool set_formation_members(FormationHost& host, std::string_view id, const Array
             living.push_back(v.as_int());
         }
     }
-    Array stored = normalized_members(Value(living), row->member_count);
+    Array stored = items::normalized_members(Value(living), row->member_count);
     state.get_dict("formations").get_dict(id).set("members", stored);
     state.set("active_formation_id", std::string(id));
     if (!stored.empty()) host.increment_task_metric("formation_configurations", 1);
@@ -188,7 +188,7 @@ bool set_formation_members(FormationHost& host, std::string_view id, const Array
 }
 
 bool toggle_formation_member(FormationHost& host, std::string_view id, int64_t registry_no) {
-    if (!row_for_id(id)) return false;
+    if (!items::row_for_id(id)) return false;
     Array numbers = formation_registry_numbers(host, id);
     if (numbers.has(Value(registry_no))) {
         numbers.erase(Value(registry_no));
@@ -204,7 +204,7 @@ bool clear_formation_members(FormationHost& host, std::string_view id) {
 }
 
 bool auto_configure_formation(FormationHost& host, std::string_view id) {
-    const FormationRow* row = row_for_id(id);
+    const items::FormationRow* row = items::row_for_id(id);
     if (!row || !formation_unlocked(host, id)) return false;
     Array chosen;
     for (const Value& v : host.sorted_sect_battle_candidates("power")) {
@@ -216,10 +216,10 @@ bool auto_configure_formation(FormationHost& host, std::string_view id) {
 }
 
 UpgradeResult upgrade_formation(FormationHost& host, std::string_view id) {
-    if (!row_for_id(id) || !formation_unlocked(host, id)) return UpgradeResult::NOTHING;
+    if (!items::row_for_id(id) || !formation_unlocked(host, id)) return UpgradeResult::NOTHING;
     int64_t level = formation_level(host, id);
-    if (level >= MAX_LEVEL) return UpgradeResult::NOTHING;
-    int64_t cost = upgrade_stone_cost(formation_by_id(id), level);
+    if (level >= items::MAX_LEVEL) return UpgradeResult::NOTHING;
+    int64_t cost = items::upgrade_stone_cost(items::formation_by_id(id), level);
     Dict& state = host.state();
     int64_t stones = state.get_int("formation_stone");
     if (stones < cost) return UpgradeResult::STONES_SHORT;
@@ -241,4 +241,4 @@ bool start_battle_keeping_state_on_refusal(Dict& state, const std::function<bool
     return started;
 }
 
-}  // namespace veltmar::formations
+}  // namespace veltmar::battle

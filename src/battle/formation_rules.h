@@ -12,7 +12,7 @@
 
 #include "core/value.h"
 
-namespace veltmar::formations {
+namespace veltmar::battle {
 
 // What the formation rules need of the host. The battle power and the candidate order
 // belong to the battle rules; the host forwards them.
@@ -93,4 +93,4 @@ UpgradeResult upgrade_formation(FormationHost& host, std::string_view id);
 // it refuses; a refused start leaves the active formation as it was.
 bool start_battle_keeping_state_on_refusal(Dict& state, const std::function<bool()>& start);
 
-}  // namespace veltmar::formations
+}  // namespace veltmar::battle

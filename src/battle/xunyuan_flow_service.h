@@ -4,7 +4,7 @@
 // dialog's host side, the resource top-up, the settings): the main screen and the battle
 // host through the game's hooks, the encounter popup for every question and tap of its
 // pages, the facilities, breakthroughs, market and stipend for the funds supply. Offered
-// by the `xunyuan` feature (`host.features.service<xunyuan::XunyuanFlowService>()`); null
+// by the `xunyuan` feature (`host.features.service<battle::XunyuanFlowService>()`); null
 // when it is absent.
 
 #include <cstdint>
@@ -21,7 +21,7 @@ class Control;
 class Node;
 }  // namespace veltmar
 
-namespace veltmar::xunyuan {
+namespace veltmar::battle {
 
 class XunyuanFlowService : public people::FundsSupply, public shell::EncounterButton {
   public:
@@ -81,4 +81,4 @@ class XunyuanFlowService : public people::FundsSupply, public shell::EncounterBu
     virtual void open_xunyuan_character_select_dialog() = 0;
 };
 
-}  // namespace veltmar::xunyuan
+}  // namespace veltmar::battle

@@ -57,11 +57,7 @@ struct BattleScreenFields {
 
 }  // namespace
 
-}  // namespace battle_view
-
-namespace features {
-
-const shell::GameFeature& battle_view_game_feature() {
+const shell::GameFeature& game_feature() {
     static const shell::GameFeature feature = [] {
         shell::GameFeature f;
         f.name = "battle_view";
@@ -77,6 +73,6 @@ const shell::GameFeature& battle_view_game_feature() {
     return feature;
 }
 
-}  // namespace features
+}  // namespace battle_view
 
 }  // namespace veltmar

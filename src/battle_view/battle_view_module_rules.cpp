@@ -25,11 +25,7 @@ void finish_single_battle_stage(battle::BattleHost& host, bool success) {
     host.set_sect_battle_run(Dict());
 }
 
-}  // namespace battle_view
-
-namespace features {
-
-const registry::FeatureModule& battle_view_module() {
+const registry::FeatureModule& feature_module() {
     static const registry::FeatureModule module = [] {
         registry::FeatureModule m;
         m.name = "battle_view";
@@ -38,6 +34,6 @@ const registry::FeatureModule& battle_view_module() {
     return module;
 }
 
-}  // namespace features
+}  // namespace battle_view
 
 }  // namespace veltmar

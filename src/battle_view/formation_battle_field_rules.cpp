@@ -49,11 +49,11 @@ std::string formation_texture_key_for_tier(int64_t tier) {
 
 std::string battle_formation_texture_key(const std::string& side, const Dict& run) {
     if (side != "enemy") {
-        if (const auto* row = formations::row_for_id(run.get_string("formation_id", "")))
+        if (const auto* row = items::row_for_id(run.get_string("formation_id", "")))
             return formation_texture_key_for_tier(row->tier);
         std::string name = run.get_string("formation_name", "");
         if (!name.empty())
-            for (const auto& row : formations::FORMATION_DEFS)
+            for (const auto& row : items::FORMATION_DEFS)
                 if (name == row.name) return formation_texture_key_for_tier(row.tier);
         return "battle_formation_player";
     }

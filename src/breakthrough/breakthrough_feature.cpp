@@ -12,11 +12,7 @@ BreakthroughScreens* breakthrough_screens(shell::GameHost& game) {
     return slot ? slot->screens.get() : nullptr;
 }
 
-}  // namespace breakthrough
-
-namespace features {
-
-const shell::GameFeature& breakthrough_game_feature() {
+const shell::GameFeature& game_feature() {
     static const shell::GameFeature feature = [] {
         shell::GameFeature f;
         f.name = "breakthrough";
@@ -49,6 +45,6 @@ const shell::GameFeature& breakthrough_game_feature() {
     return feature;
 }
 
-}  // namespace features
+}  // namespace breakthrough
 
 }  // namespace veltmar

@@ -82,11 +82,7 @@ bool settle_pending_batch(Host& host, BatchSummary& summary, bool save) {
     return true;
 }
 
-}  // namespace breakthrough
-
-namespace features {
-
-const registry::FeatureModule& breakthrough_module() {
+const registry::FeatureModule& feature_module() {
     static const registry::FeatureModule module = [] {
         registry::FeatureModule m;
         m.name = "breakthrough";
@@ -122,6 +118,6 @@ const registry::FeatureModule& breakthrough_module() {
     return module;
 }
 
-}  // namespace features
+}  // namespace breakthrough
 
 }  // namespace veltmar

@@ -195,7 +195,7 @@ class GameChallenge : public ChallengeFlowHost,
     void open_challenge(const Dict& rival) override {
         // The formation configuration chooses the fighters; a host without it picks them
         // in the member selection.
-        if (game_.host().features.service<formations::FormationHost>()) {
+        if (game_.host().features.service<battle::FormationHost>()) {
             battle::open_sect_battle_formation_config_dialog(battle(), rival);
             return;
         }
@@ -670,11 +670,7 @@ ChallengeScreenHost& challenge_page_host(shell::GameHost& game) {
     return game_challenge(game);
 }
 
-}  // namespace challenge
-
-namespace features {
-
-const shell::GameFeature& challenge_game_feature() {
+const shell::GameFeature& game_feature() {
     static const shell::GameFeature feature = [] {
         shell::GameFeature f;
         f.name = "challenge";
@@ -730,6 +726,6 @@ const shell::GameFeature& challenge_game_feature() {
     return feature;
 }
 
-}  // namespace features
+}  // namespace challenge
 
 }  // namespace veltmar

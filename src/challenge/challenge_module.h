@@ -5,8 +5,12 @@
 
 #include "challenge/tournament_flow_rules.h"
 
-namespace veltmar {
+namespace veltmar::shell {
 class Host;
+}
+
+namespace veltmar {
+using shell::Host;
 }
 
 namespace veltmar::challenge {

@@ -12,11 +12,7 @@ ChallengeFields& challenge_fields(Host& host) {
     return host.features.fields<ChallengeFields>();
 }
 
-}  // namespace challenge
-
-namespace features {
-
-const registry::FeatureModule& challenge_module() {
+const registry::FeatureModule& feature_module() {
     static const registry::FeatureModule module = [] {
         registry::FeatureModule m;
         m.name = "challenge";
@@ -38,6 +34,6 @@ const registry::FeatureModule& challenge_module() {
     return module;
 }
 
-}  // namespace features
+}  // namespace challenge
 
 }  // namespace veltmar

@@ -338,7 +338,7 @@ Dict TournamentSystem::make_run(battle::BattleHost& host, const Dict& event_in,
             person.set("name", SectBattleRunFactory::fixed_enemy_name(
                                    draw, slot, person.get_string("gender", "男")));
             Dict fighter = SectBattleRunFactory::build_fighter(host, person, "enemy", slot);
-            if (team) formations::apply_formation_bonuses_to_fighter(fighter, bonus_record);
+            if (team) battle::apply_formation_bonuses_to_fighter(fighter, bonus_record);
             fighters.push_back(fighter);
             trained.push_back(person);
         }

@@ -9,7 +9,7 @@
 namespace veltmar::character {
 namespace {
 
-struct CharacterGameFields : EquipmentTooltipService, CharacterDetailService {
+struct CharacterGameFields : registry::EquipmentTooltipService, CharacterDetailService {
     shell::GameHost* game = nullptr;
     Control* show_equipment_tooltip(Control* parent, Vector2 at, const std::string& kind,
                                     const Dict& item) override {
@@ -27,11 +27,8 @@ struct CharacterGameFields : EquipmentTooltipService, CharacterDetailService {
 };
 
 }  // namespace
-}  // namespace veltmar::character
 
-namespace veltmar::features {
-
-const shell::GameFeature& character_game_feature() {
+const shell::GameFeature& game_feature() {
     static const shell::GameFeature feature = [] {
         shell::GameFeature f;
         f.name = "character";
@@ -44,7 +41,7 @@ const shell::GameFeature& character_game_feature() {
             character::CharacterDetailDialog::register_layout_type();
             auto& fields = game.host().features.fields<character::CharacterGameFields>();
             fields.game = &game;
-            game.host().features.provide<character::EquipmentTooltipService>(fields);
+            game.host().features.provide<registry::EquipmentTooltipService>(fields);
             game.host().features.provide<character::CharacterDetailService>(fields);
         };
         return f;
@@ -52,4 +49,4 @@ const shell::GameFeature& character_game_feature() {
     return feature;
 }
 
-}  // namespace veltmar::features
+}  // namespace veltmar::character

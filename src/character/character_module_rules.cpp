@@ -1,9 +1,9 @@
 #include "registry/feature_module.h"
 
-namespace veltmar::features {
+namespace veltmar::character {
 
 // The character detail keeps nothing in the save of its own: the log lives in each person.
-const registry::FeatureModule& character_module() {
+const registry::FeatureModule& feature_module() {
     static const registry::FeatureModule module = [] {
         registry::FeatureModule m;
         m.name = "character";
@@ -12,4 +12,4 @@ const registry::FeatureModule& character_module() {
     return module;
 }
 
-}  // namespace veltmar::features
+}  // namespace veltmar::character

@@ -24,9 +24,11 @@
 #endif
 #endif
 
-namespace veltmar::record_heap {
+namespace veltmar {
 
 namespace {
+
+constexpr size_t LARGEST_CLASS = RecordHeap::LARGEST_CLASS;
 
 // Classes: every 16 bytes up to 1 KB, then four a doubling up to LARGEST_CLASS, so a block
 // wastes at most a quarter of itself. The least block is 32 bytes: a free one holds the
@@ -370,31 +372,31 @@ void hand_over_thread() {
 
 }  // namespace
 
-size_t served_size(size_t bytes) {
+size_t RecordHeap::served_size(size_t bytes) {
     return bytes > LARGEST_CLASS ? bytes : size_of_class(class_of(bytes));
 }
 
 #if VELTMAR_RECORD_HEAP_PLAIN
 
-bool pooled() {
+bool RecordHeap::pooled() {
     return false;
 }
 
-void* take(size_t bytes) {
+void* RecordHeap::take(size_t bytes) {
     return ::operator new(bytes);
 }
 
-void give(void* block, size_t bytes) noexcept {
+void RecordHeap::give(void* block, size_t bytes) noexcept {
     ::operator delete(block, bytes);
 }
 
 #else
 
-bool pooled() {
+bool RecordHeap::pooled() {
     return true;
 }
 
-void* take(size_t bytes) {
+void* RecordHeap::take(size_t bytes) {
     if (bytes > LARGEST_CLASS) return ::operator new(bytes);
     const size_t c = class_of(bytes);
     ThreadCache& t = cache;
@@ -414,7 +416,7 @@ void* take(size_t bytes) {
     return block;
 }
 
-void give(void* block, size_t bytes) noexcept {
+void RecordHeap::give(void* block, size_t bytes) noexcept {
     if (!block) return;
     if (bytes > LARGEST_CLASS) {
         ::operator delete(block, bytes);
@@ -439,7 +441,7 @@ void give(void* block, size_t bytes) noexcept {
 
 #endif
 
-Figures figures() {
+RecordHeap::Figures RecordHeap::figures() {
     Figures f;
     for (const ThreadList& l : cache.lists) f.thread_free_blocks += l.count;
     f.area_left = cache.at ? static_cast<size_t>(cache.end - cache.at) : 0;
@@ -455,4 +457,4 @@ Figures figures() {
     return f;
 }
 
-}  // namespace veltmar::record_heap
+}  // namespace veltmar

@@ -14,33 +14,35 @@
 
 #include <cstddef>
 
-namespace veltmar::record_heap {
+namespace veltmar {
 
-// Blocks up to this size come from the heap's classes; larger ones from the ordinary heap.
-inline constexpr size_t LARGEST_CLASS = size_t{256} * 1024;
+struct RecordHeap {
+    // Blocks up to this size come from the heap's classes; larger ones from the ordinary heap.
+    static constexpr size_t LARGEST_CLASS = size_t{256} * 1024;
 
-// A block of at least `bytes`, aligned to 16. Throws std::bad_alloc when the system has no
-// memory left.
-void* take(size_t bytes);
-// Gives back a block `take(bytes)` made, with the same `bytes`, on any thread.
-void give(void* block, size_t bytes) noexcept;
+    // A block of at least `bytes`, aligned to 16. Throws std::bad_alloc when the system has no
+    // memory left.
+    static void* take(size_t bytes);
+    // Gives back a block `take(bytes)` made, with the same `bytes`, on any thread.
+    static void give(void* block, size_t bytes) noexcept;
 
-// What the heap holds, for tests and benchmarks: bytes carved from its areas, and blocks on
-// the calling thread's free lists and in the depot.
-struct Figures {
-    size_t carved_bytes = 0;
-    size_t areas = 0;
-    size_t thread_free_blocks = 0;
-    size_t depot_free_blocks = 0;
-    size_t pages_to_back = 0;  // asked of the backing thread, not backed yet
-    size_t area_left = 0;      // the calling thread's area (or rest), not carved yet
+    // What the heap holds, for tests and benchmarks: bytes carved from its areas, and blocks on
+    // the calling thread's free lists and in the depot.
+    struct Figures {
+        size_t carved_bytes = 0;
+        size_t areas = 0;
+        size_t thread_free_blocks = 0;
+        size_t depot_free_blocks = 0;
+        size_t pages_to_back = 0;  // asked of the backing thread, not backed yet
+        size_t area_left = 0;      // the calling thread's area (or rest), not carved yet
+    };
+    static Figures figures();
+
+    // Whether blocks come from the heap's own areas (false under AddressSanitizer).
+    static bool pooled();
+
+    // The size a request of `bytes` is served with (its class), or `bytes` past the classes.
+    static size_t served_size(size_t bytes);
 };
-Figures figures();
 
-// Whether blocks come from the heap's own areas (false under AddressSanitizer).
-bool pooled();
-
-// The size a request of `bytes` is served with (its class), or `bytes` past the classes.
-size_t served_size(size_t bytes);
-
-}  // namespace veltmar::record_heap
+}  // namespace veltmar

@@ -159,13 +159,13 @@ struct Array::Data : detail::SharedCount {
     static size_t block_bytes(size_t n) { return sizeof(Data) + n * sizeof(Value); }
     static Data* make(size_t n) {
         n = std::min(n, MAX_ROOM);
-        return new (record_heap::take(block_bytes(n))) Data(n);
+        return new (RecordHeap::take(block_bytes(n))) Data(n);
     }
     size_t own_block_bytes() const { return block_bytes(inline_room); }
     static void destroy(Data* d);
 
     void free_items() {
-        if (items != inline_items_at(this)) record_heap::give(items, room * sizeof(Value));
+        if (items != inline_items_at(this)) RecordHeap::give(items, room * sizeof(Value));
     }
     // Releases the items from `from` on; a plain one has nothing to release.
     void destroy_items(size_t from) {
@@ -183,7 +183,7 @@ struct Array::Data : detail::SharedCount {
         constexpr size_t MAX_ITEMS = std::numeric_limits<size_t>::max() / sizeof(Value) / 2;
         if (n > MAX_ITEMS) throw std::length_error("array too large");
         n = std::min(std::max<size_t>({n, room * 2, 4}), MAX_ITEMS);
-        Value* moved = static_cast<Value*>(record_heap::take(n * sizeof(Value)));
+        Value* moved = static_cast<Value*>(RecordHeap::take(n * sizeof(Value)));
         std::uninitialized_move_n(items, count, moved);
         std::destroy_n(items, count);
         free_items();
@@ -469,12 +469,12 @@ constexpr size_t MAX_SHARED_KEY_BYTES = 64;
 constexpr size_t KEY_CACHE_SLOTS = 512;  // sets of two
 
 const std::string* make_key(std::string_view text, uint32_t hash, bool owned) {
-    char* block = static_cast<char*>(record_heap::take(KEY_BLOCK));
+    char* block = static_cast<char*>(RecordHeap::take(KEY_BLOCK));
     new (block) KeyHead{hash, owned ? 1u : 0u};
     try {
         return new (block + KEY_TEXT_AT) std::string(text);
     } catch (...) {
-        record_heap::give(block, KEY_BLOCK);
+        RecordHeap::give(block, KEY_BLOCK);
         throw;
     }
 }
@@ -489,7 +489,7 @@ void drop_key(const std::string& key) {
     if (!head_of(key).owned) return;
     std::string* text = const_cast<std::string*>(&key);
     std::destroy_at(text);
-    record_heap::give(reinterpret_cast<char*>(text) - KEY_TEXT_AT, KEY_BLOCK);
+    RecordHeap::give(reinterpret_cast<char*>(text) - KEY_TEXT_AT, KEY_BLOCK);
 }
 
 // The key for another entry holding `key`: the same text, or a copy of an owned one.
@@ -642,11 +642,11 @@ struct Dict::Data : detail::SharedCount {
         return reinterpret_cast<uint32_t*>(inline_entries_at(this) + inline_room);
     }
     void free_entries() {
-        if (entries != inline_entries_at(this)) record_heap::give(entries, room * sizeof(Entry));
+        if (entries != inline_entries_at(this)) RecordHeap::give(entries, room * sizeof(Entry));
     }
     void free_slots() {
         if (slots && slots != inline_slot_area())
-            record_heap::give(slots, slot_count * sizeof(uint32_t));
+            RecordHeap::give(slots, slot_count * sizeof(uint32_t));
     }
 
     static size_t slots_for(size_t entries_room) {
@@ -662,7 +662,7 @@ struct Dict::Data : detail::SharedCount {
     // A block with room for `n` entries (and their slots when that many are indexed).
     static Data* make(size_t n) {
         n = std::min(n, MAX_ROOM);
-        return new (record_heap::take(block_bytes(n))) Data(n, slot_room_for(n));
+        return new (RecordHeap::take(block_bytes(n))) Data(n, slot_room_for(n));
     }
     size_t own_block_bytes() const {
         return sizeof(Data) + inline_room * sizeof(Entry) + inline_slots * sizeof(uint32_t);
@@ -674,7 +674,7 @@ struct Dict::Data : detail::SharedCount {
         if (n <= room) return;
         if (n > MAX_ENTRIES) throw std::length_error("dict too large");
         n = std::min(std::max<size_t>({n, size_t{room} * 2, 4}), MAX_ENTRIES);
-        Entry* moved = static_cast<Entry*>(record_heap::take(n * sizeof(Entry)));
+        Entry* moved = static_cast<Entry*>(RecordHeap::take(n * sizeof(Entry)));
         std::uninitialized_move_n(entries, count, moved);
         std::destroy_n(entries, count);
         free_entries();
@@ -763,7 +763,7 @@ struct Dict::Data : detail::SharedCount {
             std::copy_n(old, old_count, kept.get());
             old = kept.get();
         } else if (!fresh) {
-            fresh = static_cast<uint32_t*>(record_heap::take(n * sizeof(uint32_t)));
+            fresh = static_cast<uint32_t*>(RecordHeap::take(n * sizeof(uint32_t)));
         }
         std::fill_n(fresh, n, uint32_t{0});
         const size_t mask = n - 1;
@@ -900,7 +900,7 @@ struct DictSlab::Chunk {
         if (holds.fetch_sub(1, std::memory_order_acq_rel) == 1) {
             const size_t n = bytes;
             this->~Chunk();
-            record_heap::give(this, n);
+            RecordHeap::give(this, n);
         }
     }
 };
@@ -922,7 +922,7 @@ void destroy_block(Block* d) {
     if (chunk)
         chunk->drop();
     else
-        record_heap::give(d, bytes);
+        RecordHeap::give(d, bytes);
 }
 }  // namespace
 
@@ -936,7 +936,7 @@ DictSlab::~DictSlab() {
 
 void DictSlab::start_chunk() {
     chunk_size_ = std::clamp(chunk_size_ * 2, SLAB_FIRST_CHUNK, SLAB_LAST_CHUNK);
-    Chunk* fresh = new (record_heap::take(chunk_size_)) Chunk(chunk_size_);
+    Chunk* fresh = new (RecordHeap::take(chunk_size_)) Chunk(chunk_size_);
     if (chunk_) chunk_->drop();
     chunk_ = fresh;
     used_ = SLAB_HEAD;

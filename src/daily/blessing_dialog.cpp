@@ -197,7 +197,7 @@ void claim_immortal_blessing(shell::GameHost& game) {
     const int64_t serial = begin_blessing_request(host);
     if (serial < 0) return;
     refresh_immortal_blessing_state(game);
-    auto* flow = host.features.service<xunyuan::XunyuanFlowService>();
+    auto* flow = host.features.service<battle::XunyuanFlowService>();
     WeakRef<shell::GameHost> ref = game.weak_ref<shell::GameHost>();
     auto answer = [ref, serial](bool earned) {
         shell::GameHost* g = ref.get();
@@ -205,7 +205,7 @@ void claim_immortal_blessing(shell::GameHost& game) {
         const BlessingAnswer a = answer_blessing_request(g->host(), serial, earned);
         if (a == BlessingAnswer::ACTIVATED || a == BlessingAnswer::ACTIVATED_UNSAVED) {
             // The video was watched: the reward counts whatever the save answered.
-            if (auto* f = g->host().features.service<xunyuan::XunyuanFlowService>())
+            if (auto* f = g->host().features.service<battle::XunyuanFlowService>())
                 f->confirm_ad_reward_received(immortal_blessing::PLACEMENT);
             if (a == BlessingAnswer::ACTIVATED)
                 g->settlement_launcher().show_ad_reward_notice(immortal_blessing::PLACEMENT);

@@ -10,9 +10,9 @@
 #include "shell/game_feature.h"
 #include "shell/game_host.h"
 
-namespace veltmar::features {
+namespace veltmar::daily {
 
-const shell::GameFeature& daily_game_feature() {
+const shell::GameFeature& game_feature() {
     static const shell::GameFeature feature = [] {
         shell::GameFeature f;
         f.name = "daily";
@@ -61,4 +61,4 @@ const shell::GameFeature& daily_game_feature() {
     return feature;
 }
 
-}  // namespace veltmar::features
+}  // namespace veltmar::daily

@@ -15,11 +15,8 @@ struct HostDailyRewards : DailyRewardService {
 };
 
 }  // namespace
-}  // namespace veltmar::daily
 
-namespace veltmar::features {
-
-const registry::FeatureModule& daily_module() {
+const registry::FeatureModule& feature_module() {
     static const registry::FeatureModule module = [] {
         registry::FeatureModule m;
         m.name = "daily";
@@ -44,4 +41,4 @@ const registry::FeatureModule& daily_module() {
     return module;
 }
 
-}  // namespace veltmar::features
+}  // namespace veltmar::daily

@@ -80,7 +80,7 @@ void ensure_daily_reward_state(Host& host) {
 
 Dict offline_multipliers(Host& host, int64_t from_unix, int64_t to_unix) {
     const Dict& state = host.roster.state;
-    if (auto* relics = host.features.service<yunyou::RelicEffectsSource>()) {
+    if (auto* relics = host.features.service<daily::RelicEffectsSource>()) {
         Dict out = relics->offline_multipliers(state, from_unix, to_unix);
         if (!out.empty()) return out;
     }
@@ -199,7 +199,7 @@ OfflineClaim begin_offline_claim(Host& host, OfflineClaimInFlight& claim) {
     const int64_t last = std::max(state.get_int("last_offline_reward_unix", 0), now);
     state.set("last_offline_reward_unix", last);
     if (Value stored = state.get("relic_collection"); stored.is_dict())
-        if (auto* relics = host.features.service<yunyou::RelicEffectsSource>()) {
+        if (auto* relics = host.features.service<daily::RelicEffectsSource>()) {
             Dict collection = stored.as_dict();
             relics->prune_economy_periods(collection, last);
         }

@@ -21,8 +21,12 @@
 #include "core/value.h"
 #include "daily/redeem_code_rules.h"
 
-namespace veltmar {
+namespace veltmar::shell {
 class Host;
+}
+
+namespace veltmar {
+using shell::Host;
 }
 
 namespace veltmar::daily {

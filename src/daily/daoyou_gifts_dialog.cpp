@@ -320,7 +320,7 @@ void DaoyouGiftsDialog::claim() {
     world.state = [&host] { return host.roster.state; };
     world.commit = [&host](Dict candidate) { return shell::commit_state(host, candidate); };
     world.supply_funds = [&host] {
-        auto* flow = host.features.service<xunyuan::XunyuanFlowService>();
+        auto* flow = host.features.service<battle::XunyuanFlowService>();
         return flow ? flow->xunyuan_ad_resource_reward("funds") : int64_t{0};
     };
     world.batch_id = [] { return daoyou_gifts::secure_batch_id(); };

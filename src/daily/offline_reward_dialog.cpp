@@ -171,8 +171,8 @@ void open_offline_reward_dialog(shell::GameHost& game) {
 }
 
 void refresh_task_shortcut(shell::GameHost& game) {
-    if (auto* shortcut = game.host().features.service<tasks::TaskShortcutService>())
-        shortcut->refresh_main_task_shortcut(game);
+    if (auto* shortcut = game.host().features.service<registry::TaskShortcutService>())
+        shortcut->refresh_main_task_shortcut();
 }
 
 namespace {

@@ -45,7 +45,7 @@ void open_result_popup(shell::GameHost& game, const std::string& title,
 }
 
 int64_t supply_funds(shell::GameHost& game) {
-    auto* flow = game.host().features.service<xunyuan::XunyuanFlowService>();
+    auto* flow = game.host().features.service<battle::XunyuanFlowService>();
     return flow ? flow->xunyuan_ad_resource_reward("funds") : 0;
 }
 

@@ -7,7 +7,7 @@
 #include "sect/roster_rules.h"
 #include "shell/host.h"
 
-namespace veltmar::yunyou {
+namespace veltmar::daily {
 
 void RelicEffectCache::clear() {
     entries_cache = Dict();
@@ -76,4 +76,4 @@ int64_t relic_monthly_dividend(Host& host, bool include_blessing) {
     return static_cast<int64_t>(std::floor(static_cast<double>(income) * multiplier));
 }
 
-}  // namespace veltmar::yunyou
+}  // namespace veltmar::daily

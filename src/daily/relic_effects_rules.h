@@ -9,11 +9,15 @@
 
 #include "core/value.h"
 
-namespace veltmar {
+namespace veltmar::shell {
 class Host;
 }
 
-namespace veltmar::yunyou {
+namespace veltmar {
+using shell::Host;
+}
+
+namespace veltmar::daily {
 
 // What the effects below are computed from; the yunyou module offers it
 // (`host.features.provide<RelicEffectsSource>`), a test may offer its own. Without one the
@@ -57,4 +61,4 @@ Dict relic_collection_effects(Host& host);
 bool relic_collection_member(Host& host, const Dict& person);
 int64_t relic_monthly_dividend(Host& host, bool include_blessing = true);
 
-}  // namespace veltmar::yunyou
+}  // namespace veltmar::daily

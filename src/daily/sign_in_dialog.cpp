@@ -47,9 +47,9 @@ Dict reward_or_schedule(const Dict& reward, int day) {
 TextureRef bonus_icon(shell::GameHost* game, const Dict& display) {
     if (display.has("relic_id")) {
         auto* treasury =
-            game ? game->host().features.service<treasury::ItemDetailService>() : nullptr;
+            game ? game->host().features.service<registry::ItemDetailService>() : nullptr;
         Dict item = sign_in::bonus_item(display.get_string("relic_id"));
-        return treasury && !item.empty() ? treasury->inventory_icon(*game, item) : nullptr;
+        return treasury && !item.empty() ? treasury->inventory_icon(item) : nullptr;
     }
     return ui::FacilityIconAtlas::pill_texture(0, display.get_int("pill_tier", 1));
 }
@@ -344,18 +344,17 @@ void open_sign_in_relic_detail(shell::GameHost& game, const std::string& relic_i
         if (id.is_string() && id.str() == relic_id) picked = true;
     if (!picked) return;
     Dict item = sign_in::bonus_item(relic_id);
-    auto* treasury = game.host().features.service<treasury::ItemDetailService>();
+    auto* treasury = game.host().features.service<registry::ItemDetailService>();
     if (item.empty() || !treasury) return;
     item.set("inventory_kind", "xuhai_loot");
-    treasury->open_item_detail(game, item, Dict{{"source", "sign_in_preview"}});
+    treasury->open_item_detail(item, Dict{{"source", "sign_in_preview"}});
 }
 
 void open_sign_in_pill_detail(shell::GameHost& game, int tier) {
     if (!shown_sign_in_dialog(game) || !sign_in::schedule_has_pill_tier(tier)) return;
-    auto* treasury = game.host().features.service<treasury::ItemDetailService>();
+    auto* treasury = game.host().features.service<registry::ItemDetailService>();
     if (!treasury) return;
-    treasury->open_item_detail(game, facilities::pill_item(0, tier),
-                               Dict{{"source", "sign_in_preview"}});
+    treasury->open_item_detail(facilities::pill_item(0, tier), Dict{{"source", "sign_in_preview"}});
 }
 
 }  // namespace veltmar::daily

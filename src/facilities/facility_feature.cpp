@@ -12,7 +12,7 @@
 #include "shell/host.h"
 #include "shell/loading_task_rules.h"
 
-namespace veltmar::features {
+namespace veltmar::facilities {
 
 namespace {
 
@@ -39,7 +39,7 @@ std::vector<shell::Preload> facility_textures() {
 
 }  // namespace
 
-const shell::GameFeature& facilities_game_feature() {
+const shell::GameFeature& game_feature() {
     static const shell::GameFeature feature = [] {
         shell::GameFeature f;
         f.name = "facilities";
@@ -123,4 +123,4 @@ const shell::GameFeature& facilities_game_feature() {
     return feature;
 }
 
-}  // namespace veltmar::features
+}  // namespace veltmar::facilities

@@ -13,8 +13,12 @@
 #include "facilities/warehouse_rules.h"
 #include "people/people_services.h"
 
-namespace veltmar {
+namespace veltmar::shell {
 class Host;
+}
+
+namespace veltmar {
+using shell::Host;
 }
 
 namespace veltmar::facilities {

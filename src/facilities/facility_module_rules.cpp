@@ -115,11 +115,7 @@ bool upgrade_warehouse_card(Host& host, std::string_view id) {
     return true;
 }
 
-}  // namespace facilities
-
-namespace features {
-
-const registry::FeatureModule& facilities_module() {
+const registry::FeatureModule& feature_module() {
     static const registry::FeatureModule module = [] {
         registry::FeatureModule m;
         m.name = "facilities";
@@ -181,6 +177,6 @@ const registry::FeatureModule& facilities_module() {
     return module;
 }
 
-}  // namespace features
+}  // namespace facilities
 
 }  // namespace veltmar

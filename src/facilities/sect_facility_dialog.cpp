@@ -43,13 +43,13 @@ std::string material_name(const std::string& category, int tier) {
 }
 
 void refresh_task_shortcut(shell::GameHost& game) {
-    if (auto* tasks = game.host().features.service<tasks::TaskShortcutService>())
-        tasks->refresh_main_task_shortcut(game);
+    if (auto* tasks = game.host().features.service<registry::TaskShortcutService>())
+        tasks->refresh_main_task_shortcut();
 }
 
 void redraw_open_treasury(shell::GameHost& game) {
-    if (auto* treasury = game.host().features.service<treasury::ItemDetailService>())
-        treasury->refresh_treasury(game);
+    if (auto* treasury = game.host().features.service<registry::ItemDetailService>())
+        treasury->refresh_treasury();
 }
 
 // ---------------------------------------------------------------- drawing helpers
@@ -83,8 +83,8 @@ void item_icon_at(shell::GameHost& game, Control* owner, const std::string& id, 
     if (!owner) return;
     if (Node* old = owner->get_node("Icon")) (void)owner->remove_child(old);
     const Dict def = items::item_by_id(id);
-    auto* s = game.host().features.service<treasury::ItemDetailService>();
-    if (!def.empty() && s) s->fill_item_icon(game, owner, def, rect);
+    auto* s = game.host().features.service<registry::ItemDetailService>();
+    if (!def.empty() && s) s->fill_item_icon(owner, def, rect);
 }
 
 TextureRect* picture(Control* parent, const std::string& path, Rect2 rect) {

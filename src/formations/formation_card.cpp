@@ -77,7 +77,7 @@ void FormationCard::setup(FormationScreenHost* host, const Dict& definition,
 }
 
 void FormationCard::preview() {
-    Array all = all_formations();
+    Array all = items::all_formations();
     if (all.empty()) return;
     int64_t index = std::clamp<int64_t>(preview_tier, 1, static_cast<int64_t>(all.size())) - 1;
     setup(nullptr, all.get_dict(index), Dict());
@@ -88,18 +88,18 @@ void FormationCard::refresh() {
     int64_t tier = std::clamp<int64_t>(definition_.get_int("tier", 1), 1, 8);
     const std::string& id = formation_id_;
     FormationScreenHost* h = host_;
-    unlocked_ = h ? formation_unlocked(*h, id) : false;
-    int64_t level = h ? formation_level(*h, id) : CARD_FALLBACK_LEVEL;
-    int64_t limit = h ? formation_member_limit(*h, id)
+    unlocked_ = h ? battle::formation_unlocked(*h, id) : false;
+    int64_t level = h ? battle::formation_level(*h, id) : CARD_FALLBACK_LEVEL;
+    int64_t limit = h ? battle::formation_member_limit(*h, id)
                       : definition_.get_int("member_count", CARD_FALLBACK_SEATS);
-    Array numbers = h ? formation_registry_numbers(*h, id) : Array();
-    Array members = h ? formation_configured_members(*h, id) : Array();
+    Array numbers = h ? battle::formation_registry_numbers(*h, id) : Array();
+    Array members = h ? battle::formation_configured_members(*h, id) : Array();
 
     set_art(this, "Frame", unlocked_ ? CARD_FRAME_ART : CARD_FRAME_LOCKED_ART);
     set_art(this, "FormationIcon", FORMATION_ICON_SHEET, formation_icon_region(tier).rect());
     ui::set_label_text(this, "NameLabel", card_display_name(definition_.get_string("name"), tier));
     ui::set_label_text(this, "LevelFrame/LevelLabel", std::to_string(level) + "级");
-    std::string power = h ? formation_power_text(*h, id)
+    std::string power = h ? battle::formation_power_text(*h, id)
                           : (unlocked_ ? NumberFormatter::compact(CARD_FALLBACK_POWER) : "0");
     ui::set_label_text(this, "PowerLabel", "战力：" + power);
     char count[64];
@@ -112,17 +112,17 @@ void FormationCard::refresh() {
         const char* path;
         std::string key;
         double value;
-    } rows[] = {
-        {"Stats/MainStat", definition_.get_string("main_stat"),
-         main_bonus_value(definition_, level)},
-        {"Stats/SubStat", definition_.get_string("sub_stat"), sub_bonus_value(definition_, level)}};
+    } rows[] = {{"Stats/MainStat", definition_.get_string("main_stat"),
+                 items::main_bonus_value(definition_, level)},
+                {"Stats/SubStat", definition_.get_string("sub_stat"),
+                 items::sub_bonus_value(definition_, level)}};
     for (const StatRow& r : rows) {
         auto* row = get_node_as<Control>(r.path);
         if (!row) continue;
         set_art(row, "Icon", STAT_ICON_SHEET, stat_icon_region(r.key).rect());
         std::string name = stat_label(r.key);
         ui::set_label_text(row, "Name", name.empty() ? "属性" : name);
-        ui::set_label_text(row, "Value", "+" + format_percent(r.value));
+        ui::set_label_text(row, "Value", "+" + items::format_percent(r.value));
     }
 
     rebuild_seats(limit, unlocked_ ? members : Array());

@@ -83,7 +83,7 @@ void FormationConfigDialog::setup(FormationScreenHost* host, const std::string& 
     // The task guide reads the configured formation by this mark.
     set_meta("_formation_id", Value(formation_id_));
     target_ = battle_target.duplicate(true);
-    definition_ = formation_by_id(formation_id);
+    definition_ = items::formation_by_id(formation_id);
     if (!ready_) {
         if (!definition_.empty()) activate_board_layer(definition_.get_int("tier", 1));
     } else {
@@ -101,9 +101,9 @@ void FormationConfigDialog::on_enter_tree() {
         icon->set_texture_path(FORMATION_STONE_ICON_ART);
     connect_buttons();
     close_reassignment_popup();
-    if (formation_id_.empty()) formation_id_ = DEFAULT_FORMATION_ID;
+    if (formation_id_.empty()) formation_id_ = items::DEFAULT_FORMATION_ID;
     set_meta("_formation_id", Value(formation_id_));
-    if (definition_.empty()) definition_ = formation_by_id(formation_id_);
+    if (definition_.empty()) definition_ = items::formation_by_id(formation_id_);
     refresh(true);
 }
 
@@ -154,10 +154,10 @@ void FormationConfigDialog::refresh(bool rebuild_roster) {
         Dict person = host_ ? host_->find_person_by_registry(pending_no_) : Dict();
         if (person.empty() || person.get_bool("deceased")) close_reassignment_popup();
     }
-    if (definition_.empty()) definition_ = formation_by_id(formation_id_);
+    if (definition_.empty()) definition_ = items::formation_by_id(formation_id_);
     if (!definition_.empty()) {
         int64_t tier = std::clamp<int64_t>(definition_.get_int("tier", 1), 1, 8);
-        int64_t level = host_ ? formation_level(*host_, formation_id_) : 1;
+        int64_t level = host_ ? battle::formation_level(*host_, formation_id_) : 1;
         int64_t limit = seat_limit();
         Array seated = member_numbers();
         select_board_layer(tier);
@@ -174,7 +174,7 @@ void FormationConfigDialog::refresh(bool rebuild_roster) {
         if (auto* power = get_node_as<Label>("PopupDialog/StatusFrame/PowerLabel")) {
             power->clip_text = true;
             power->set_ellipsis(false);
-            power->set_text("战力：" + (host_ ? formation_power_text(*host_, formation_id_)
+            power->set_text("战力：" + (host_ ? battle::formation_power_text(*host_, formation_id_)
                                               : std::string("0")));
             ui::fit_label(power);
         }
@@ -186,7 +186,7 @@ void FormationConfigDialog::refresh(bool rebuild_roster) {
 }
 
 int64_t FormationConfigDialog::seat_limit() const {
-    if (host_) return formation_member_limit(*host_, formation_id_);
+    if (host_) return battle::formation_member_limit(*host_, formation_id_);
     return definition_.get_int("member_count", 3);
 }
 
@@ -195,7 +195,7 @@ int64_t FormationConfigDialog::stones_owned() const {
 }
 
 Array FormationConfigDialog::member_numbers() const {
-    return host_ ? formation_registry_numbers(*host_, formation_id_) : Array();
+    return host_ ? battle::formation_registry_numbers(*host_, formation_id_) : Array();
 }
 
 std::string FormationConfigDialog::occupied_formation_id(int64_t registry_no) const {
@@ -250,7 +250,7 @@ void FormationConfigDialog::select_board_layer(int64_t tier) {
     if (art) {
         art->ignore_texture_size = true;
         art->stretch_mode = StretchMode::KeepAspectCentered;
-        art->set_texture_path(formation_board_art_path(tier));
+        art->set_texture_path(items::formation_board_art_path(tier));
     }
     if (slots != seat_layer_.get()) seat_states_.clear();
     seat_layer_ = slots ? slots->weak_ref<Control>() : WeakRef<Control>();
@@ -268,9 +268,9 @@ void FormationConfigDialog::refresh_header(int64_t tier, int64_t level) {
     ui::set_label_text(this, "PopupDialog/Header/LevelFrame/LevelLabel",
                        std::to_string(level) + "级");
     refresh_stat_row("PopupDialog/Header/Stats/StatRow01", definition_.get_string("main_stat"),
-                     main_bonus_value(definition_, level));
+                     items::main_bonus_value(definition_, level));
     refresh_stat_row("PopupDialog/Header/Stats/StatRow02", definition_.get_string("sub_stat"),
-                     sub_bonus_value(definition_, level));
+                     items::sub_bonus_value(definition_, level));
 }
 
 void FormationConfigDialog::refresh_stat_row(const char* path, const std::string& key,
@@ -306,7 +306,7 @@ void FormationConfigDialog::refresh_stat_row(const char* path, const std::string
         l->set_ellipsis(false);
     }
     if (name) name->set_text(stat_label(key));
-    if (val) val->set_text("+" + format_percent(value));
+    if (val) val->set_text("+" + items::format_percent(value));
     if (name && val) {
         TextStyle style = name->text_style();
         float width = std::ceil(ui::text_width_for_font(name->get_text(), style.size));
@@ -773,7 +773,7 @@ bool FormationConfigDialog::handle_roster_input(const InputEvent& e) {
 // ---------------------------------------------------------------- seating
 
 void FormationConfigDialog::store_seats(const std::string& id, const Array& numbers) {
-    if (host_) set_formation_members(*host_, id, numbers);
+    if (host_) battle::set_formation_members(*host_, id, numbers);
 }
 
 void FormationConfigDialog::show_message(const std::string& text) {
@@ -818,9 +818,9 @@ void FormationConfigDialog::auto_configure() {
     Array here = member_numbers();
     Array elsewhere;
     if (host_)
-        for (const FormationRow& row : FORMATION_DEFS)
+        for (const items::FormationRow& row : items::FORMATION_DEFS)
             if (formation_id_ != row.id)
-                for (const Value& v : formation_registry_numbers(*host_, row.id))
+                for (const Value& v : battle::formation_registry_numbers(*host_, row.id))
                     elsewhere.push_back(v);
     store_seats(formation_id_, dialog_auto_seats(roster_, here, elsewhere, seat_limit()));
     refresh(false);
@@ -847,7 +847,7 @@ void FormationConfigDialog::open_reassignment(int64_t registry_no, const std::st
     popup_ = popup->weak_ref<ui::SecondaryPopup>();
     if (Label* hint = popup->dismiss_hint()) hint->hide();
     Dict person = host_->find_person_by_registry(registry_no);
-    Dict def = formation_by_id(other);
+    Dict def = items::formation_by_id(other);
     popup->add_body_label("MessageLabel",
                           reassignment_message(person.get_string("name"), def.get_string("name")),
                           {16, 0, 460, 102}, HAlign::Center);
@@ -897,8 +897,8 @@ void FormationConfigDialog::confirm_reassignment() {
         case ConfirmAction::MOVE:
             break;
     }
-    if (host_ && row_for_id(from)) {
-        Array others = formation_registry_numbers(*host_, from);
+    if (host_ && items::row_for_id(from)) {
+        Array others = battle::formation_registry_numbers(*host_, from);
         others.erase(Value(no));
         store_seats(from, others);
     }

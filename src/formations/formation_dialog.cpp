@@ -100,7 +100,7 @@ void FormationDialog::setup(FormationScreenHost* host, const Dict& battle_target
 void FormationDialog::refresh() {
     auto* list = get_node_as<Control>("PopupDialog/CardScroll/CardList");
     if (!list) return;
-    Array defs = all_formations();
+    Array defs = items::all_formations();
     size_t n = 0;
     auto weak = weak_ref<FormationDialog>();
     for (const auto& child : list->children()) {

@@ -30,7 +30,7 @@ IconRegion stat_icon_region(std::string_view key) {
 std::string card_display_name(const std::string& name, int64_t tier) {
     if (name.empty() || name.find('?') != std::string::npos ||
         name.find("\xEF\xBF\xBD") != std::string::npos)
-        return formation_name_for_tier(tier);
+        return items::formation_name_for_tier(tier);
     return name;
 }
 
@@ -113,8 +113,8 @@ std::string board_layer_name(int64_t tier) {
 
 UpgradeState upgrade_state(int64_t level, int64_t stones_owned) {
     UpgradeState s;
-    s.full = level >= MAX_LEVEL;
-    s.cost = upgrade_stone_cost(Dict(), level);
+    s.full = level >= items::MAX_LEVEL;
+    s.cost = items::upgrade_stone_cost(Dict(), level);
     s.enabled = !s.full && stones_owned >= s.cost;
     s.cost_text = s.full ? "已满级"
                          : ui::formatted_resource_value(s.cost) + "/" +
@@ -190,15 +190,16 @@ bool RosterDrag::end(uint64_t now_ms) {
 
 namespace {
 
-Array seated_of(const Dict& formations_state, const FormationRow& row) {
-    return normalized_members(formations_state.get_dict(row.id).get("members"), row.member_count);
+Array seated_of(const Dict& formations_state, const items::FormationRow& row) {
+    return items::normalized_members(formations_state.get_dict(row.id).get("members"),
+                                     row.member_count);
 }
 
 }  // namespace
 
 Dict occupancy_map(const Dict& formations_state) {
     Dict out;
-    for (const FormationRow& row : FORMATION_DEFS)
+    for (const items::FormationRow& row : items::FORMATION_DEFS)
         for (const Value& v : seated_of(formations_state, row))
             out.set(std::to_string(v.as_int()), std::string(row.id));
     return out;
@@ -206,9 +207,9 @@ Dict occupancy_map(const Dict& formations_state) {
 
 std::string occupied_formation_id(const Dict& formations_state, std::string_view this_id,
                                   int64_t registry_no) {
-    if (const FormationRow* own = row_for_id(this_id))
+    if (const items::FormationRow* own = items::row_for_id(this_id))
         if (seated_of(formations_state, *own).has(Value(registry_no))) return own->id;
-    for (const FormationRow& row : FORMATION_DEFS)
+    for (const items::FormationRow& row : items::FORMATION_DEFS)
         if (seated_of(formations_state, row).has(Value(registry_no))) return row.id;
     return "";
 }

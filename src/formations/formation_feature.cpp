@@ -38,7 +38,7 @@ class GameFormationScreens : public FormationScreenHost, public sect::FormationD
 
     ui::DialogStack* dialog_stack() override { return &game_.dialogs(); }
     void resume_xuhai_prep(const std::string& formation_id) override {
-        if (auto* r = game_.host().features.service<xuhai_gear::XuhaiPrepResume>())
+        if (auto* r = game_.host().features.service<registry::XuhaiPrepResume>())
             r->resume_prep_after_formation(formation_id);
     }
     ui::SettlementHost* settlement_host() override { return &game_; }
@@ -71,7 +71,7 @@ class GameFormationScreens : public FormationScreenHost, public sect::FormationD
 
   private:
     shell::GameHost& game_;
-    FormationHost& rules_;
+    battle::FormationHost& rules_;
     double clock_seconds_ = 1.0;
 };
 
@@ -91,11 +91,7 @@ FormationScreenHost& formation_screens(shell::GameHost& game) {
     return screens(game);
 }
 
-}  // namespace formations
-
-namespace features {
-
-const shell::GameFeature& formations_game_feature() {
+const shell::GameFeature& game_feature() {
     static const shell::GameFeature feature = [] {
         shell::GameFeature f;
         f.name = "formations";
@@ -118,6 +114,6 @@ const shell::GameFeature& formations_game_feature() {
     return feature;
 }
 
-}  // namespace features
+}  // namespace formations
 
 }  // namespace veltmar

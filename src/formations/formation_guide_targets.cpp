@@ -25,13 +25,14 @@ std::optional<Control*> formation_dialog_target(shell::GuideAsk& a) {
     Host& h = a.game.host();
     Dict& state = h.roster.state;
     const std::string& metric = a.metric();
-    FormationHost& fh = host_formations(h);
+    battle::FormationHost& fh = host_formations(h);
     auto candidates = [&](const std::string& id) {
         std::vector<int64_t> out;
         if (id.empty() || !state.get_dict("formations").get_dict(id).get_bool("unlocked"))
             return out;
-        Array seated = formation_registry_numbers(fh, id);
-        if (static_cast<int64_t>(seated.size()) >= formation_member_limit(fh, id)) return out;
+        Array seated = battle::formation_registry_numbers(fh, id);
+        if (static_cast<int64_t>(seated.size()) >= battle::formation_member_limit(fh, id))
+            return out;
         for (const Value& v : sect::get_roster(h.roster)) {
             Dict p = v.as_dict();
             const int64_t no = p.get_int("registry_no", -1);
@@ -46,12 +47,12 @@ std::optional<Control*> formation_dialog_target(shell::GuideAsk& a) {
         Dict record = state.get_dict("formations").get_dict(id);
         if (id.empty() || !record.get_bool("unlocked")) return false;
         const int64_t level = record.get_int("level", 1);
-        if (level >= MAX_LEVEL) return false;
+        if (level >= items::MAX_LEVEL) return false;
         return state.get_int("formation_stone", 0) >=
-               upgrade_stone_cost(formation_by_id(id), level);
+               items::upgrade_stone_cost(items::formation_by_id(id), level);
     };
     auto configured = [&](const std::string& id) {
-        return !formation_configured_members(fh, id).empty();
+        return !battle::formation_configured_members(fh, id).empty();
     };
     if (surface->get_name() == "FormationConfigDialog") {
         std::string id = shell::guide_text(surface->get_meta("_formation_id"));

@@ -11,8 +11,12 @@
 #include "battle/formation_rules.h"
 #include "core/value.h"
 
-namespace veltmar {
+namespace veltmar::shell {
 class Host;
+}
+
+namespace veltmar {
+using shell::Host;
 }
 
 namespace veltmar::formations {
@@ -20,7 +24,7 @@ namespace veltmar::formations {
 // The formation rules over the host's state and rosters; battle power and the candidate
 // order come from the battle rules' service (without it powers read 0 and the candidates
 // come in roster order).
-class HostFormations : public FormationHost {
+class HostFormations : public battle::FormationHost {
   public:
     Host* host = nullptr;
     Dict& state() override;
@@ -40,6 +44,6 @@ struct FormationFields {
 };
 
 // The host's formation host (the service other features reach it by, too).
-FormationHost& host_formations(Host& host);
+battle::FormationHost& host_formations(Host& host);
 
 }  // namespace veltmar::formations

@@ -52,17 +52,13 @@ void HostFormations::increment_task_metric(std::string_view name, int64_t amount
         FormationHost::increment_task_metric(name, amount);
 }
 
-FormationHost& host_formations(Host& host) {
+battle::FormationHost& host_formations(Host& host) {
     HostFormations& rules = host.features.fields<FormationFields>().rules;
     rules.host = &host;
     return rules;
 }
 
-}  // namespace formations
-
-namespace features {
-
-const registry::FeatureModule& formations_module() {
+const registry::FeatureModule& feature_module() {
     static const registry::FeatureModule module = [] {
         registry::FeatureModule m;
         m.name = "formations";
@@ -71,19 +67,19 @@ const registry::FeatureModule& formations_module() {
         // all-open save relocked once (the flag reads false until then).
         m.load_defaults = {
             {"formations", [](Host&) { return Value(Dict()); }},
-            {"active_formation_id", [](Host&) { return Value(formations::DEFAULT_FORMATION_ID); }},
+            {"active_formation_id", [](Host&) { return Value(items::DEFAULT_FORMATION_ID); }},
             {"formation_item_unlock_migrated", [](Host&) { return Value(false); }}};
-        m.ensure_loaded = [](Host& host) { formations::ensure_state(host.roster.state); };
-        m.new_game = [](Host& host) { formations::ensure_state(host.roster.state); };
+        m.ensure_loaded = [](Host& host) { items::ensure_formation_state(host.roster.state); };
+        m.new_game = [](Host& host) { items::ensure_formation_state(host.roster.state); };
         m.install = [](Host& host) {
-            host.features.provide<formations::FormationHost>(formations::host_formations(host));
+            host.features.provide<battle::FormationHost>(formations::host_formations(host));
         };
         m.loading_tasks = [](Host& host, std::vector<registry::LoadingTask>& tasks) {
             Host* h = &host;
             registry::LoadingTask task;
             task.name = "阵法";
             task.total = 1;
-            task.action = [h] { formations::ensure_state(h->roster.state); };
+            task.action = [h] { items::ensure_formation_state(h->roster.state); };
             tasks.push_back(std::move(task));
         };
         return m;
@@ -91,6 +87,6 @@ const registry::FeatureModule& formations_module() {
     return module;
 }
 
-}  // namespace features
+}  // namespace formations
 
 }  // namespace veltmar

@@ -117,7 +117,7 @@ void close_then(FormationScreenHost& host, Node* frame, const std::function<void
 std::unique_ptr<Control> make_formation_list_card(FormationScreenHost& host, const Dict& def,
                                                   const Dict& target) {
     std::string id = def.get_string("id");
-    bool unlocked = formation_unlocked(host, id);
+    bool unlocked = battle::formation_unlocked(host, id);
     Color ink = unlocked ? INK : MUTED;
     auto card = std::make_unique<Panel>();
     card->set_name("FormationCard" + id.substr(id.size() - 2));
@@ -129,11 +129,11 @@ std::unique_ptr<Control> make_formation_list_card(FormationScreenHost& host, con
                        Color(0.6f, 0.45f, 0.25f, 1), 2, 12));
     char title[96];
     std::snprintf(title, sizeof title, "%s  %lld级", def.get_string("name").c_str(),
-                  static_cast<long long>(formation_level(host, id)));
+                  static_cast<long long>(battle::formation_level(host, id)));
     add_text(card.get(), title, Rect2(20, 10, 330, 44), 28, HAlign::Left, ink);
-    add_text(card.get(), "战力 " + formation_power_text(host, id), Rect2(360, 10, 270, 44), 24,
-             HAlign::Right, ink);
-    Array people = formation_configured_members(host, id);
+    add_text(card.get(), "战力 " + battle::formation_power_text(host, id), Rect2(360, 10, 270, 44),
+             24, HAlign::Right, ink);
+    Array people = battle::formation_configured_members(host, id);
     PreviewRow row =
         list_card_preview(static_cast<int64_t>(people.size()), def.get_int("member_count"));
     auto avatars = std::make_unique<HBoxContainer>();
@@ -149,13 +149,13 @@ std::unique_ptr<Control> make_formation_list_card(FormationScreenHost& host, con
     card->add_child(std::move(avatars));
     char seats[64];
     std::snprintf(seats, sizeof seats, "上阵人数：%zu/%lld",
-                  formation_registry_numbers(host, id).size(),
-                  static_cast<long long>(formation_member_limit(host, id)));
+                  battle::formation_registry_numbers(host, id).size(),
+                  static_cast<long long>(battle::formation_member_limit(host, id)));
     add_text(card.get(), seats, Rect2(20, 122, 400, 36), 22, HAlign::Left, ink);
-    add_text(card.get(), "主属性：" + formation_main_bonus_text(host, id), Rect2(20, 158, 400, 36),
-             22, HAlign::Left, ink);
-    add_text(card.get(), "副属性：" + formation_sub_bonus_text(host, id), Rect2(20, 194, 400, 36),
-             22, HAlign::Left, ink);
+    add_text(card.get(), "主属性：" + battle::formation_main_bonus_text(host, id),
+             Rect2(20, 158, 400, 36), 22, HAlign::Left, ink);
+    add_text(card.get(), "副属性：" + battle::formation_sub_bonus_text(host, id),
+             Rect2(20, 194, 400, 36), 22, HAlign::Left, ink);
     std::string label = !unlocked ? "未解锁" : (target.empty() ? "人员配置" : "选择");
     auto button = make_formation_placeholder_button(label, {180, 56}, true);
     button->set_name("ConfigButton");
@@ -179,7 +179,7 @@ void open_placeholder_formation_list(FormationScreenHost& host, const Dict& targ
     auto list = std::make_unique<VBoxContainer>();
     list->set_name("CardList");
     list->add_theme_constant_override("separation", 12);
-    for (const Value& v : all_formations())
+    for (const Value& v : items::all_formations())
         list->add_child(make_formation_list_card(host, v.as_dict(), target));
     scroll->add_child(std::move(list));
     frame->add_child(std::move(scroll));
@@ -194,8 +194,8 @@ void open_placeholder_formation_list(FormationScreenHost& host, const Dict& targ
         if (!f) return;
         close_then(*h, f, [h, t] {
             if (t.empty()) return;
-            std::string id = active_formation_id(h->state());
-            if (!formation_unlocked(*h, id)) id = highest_unlocked_id(h->state());
+            std::string id = items::active_formation_id(h->state());
+            if (!battle::formation_unlocked(*h, id)) id = items::highest_unlocked_id(h->state());
             if (!id.empty()) open_formation_config_dialog(*h, id, t);
         });
     });
@@ -208,7 +208,7 @@ std::unique_ptr<Control> make_formation_placeholder(FormationScreenHost& host, c
     auto holder = std::make_unique<Control>("FormationPlaceholder");
     holder->set_size({board_size.x, board_size.y + 130});
     holder->mouse_filter = MouseFilter::Ignore;
-    add_text(holder.get(), "阵法效果：" + formation_bonus_summary_text(host, id),
+    add_text(holder.get(), "阵法效果：" + battle::formation_bonus_summary_text(host, id),
              Rect2(0, 0, board_size.x, 40), 22);
     auto board = std::make_unique<Panel>();
     board->set_name("Board");
@@ -219,8 +219,8 @@ std::unique_ptr<Control> make_formation_placeholder(FormationScreenHost& host, c
         ui::make_style(Color(0.2f, 0.15f, 0.1f, 0.9f), Color(0.6f, 0.45f, 0.25f, 1), 2, 12));
     add_text(board.get(), "阵法素材", Rect2(12, 6, 200, 30), 20, HAlign::Left,
              Color(0.95f, 0.85f, 0.6f, 1));
-    int64_t limit = formation_member_limit(host, id);
-    Array numbers = formation_registry_numbers(host, id);
+    int64_t limit = battle::formation_member_limit(host, id);
+    Array numbers = battle::formation_registry_numbers(host, id);
     float d = static_cast<float>(placeholder_avatar_diameter(limit));
     for (int i = 0; i < limit; ++i) {
         Vector2 c = placeholder_slot_position(i, static_cast<int>(limit), board_size);
@@ -240,14 +240,14 @@ std::unique_ptr<Control> make_formation_placeholder(FormationScreenHost& host, c
     std::snprintf(seats, sizeof seats, "上阵人数：%zu/%lld", numbers.size(),
                   static_cast<long long>(limit));
     add_text(holder.get(), seats, Rect2(0, board_size.y + 52, 320, 36), 22);
-    add_text(holder.get(), "战力：" + formation_power_text(host, id),
+    add_text(holder.get(), "战力：" + battle::formation_power_text(host, id),
              Rect2(330, board_size.y + 52, board_size.x - 330, 36), 22, HAlign::Right);
     return holder;
 }
 
 void open_placeholder_formation_config(FormationScreenHost& host, const std::string& id,
                                        const Dict& target) {
-    Dict def = formation_by_id(id);
+    Dict def = items::formation_by_id(id);
     Control* frame = open_frame(host, "FormationConfigDialog", target, id);
     if (!frame) return;
     FormationScreenHost* h = &host;
@@ -262,7 +262,7 @@ void open_placeholder_formation_config(FormationScreenHost& host, const std::str
     add_text(frame, "阵法配置", Rect2(20, 92, 710, 56), 34, HAlign::Center);
     char sub[96];
     std::snprintf(sub, sizeof sub, "%s  %lld级", def.get_string("name", "阵法").c_str(),
-                  static_cast<long long>(formation_level(host, id)));
+                  static_cast<long long>(battle::formation_level(host, id)));
     add_text(frame, sub, Rect2(20, 146, 710, 40), 26, HAlign::Center);
     auto board = make_formation_placeholder(host, def, {650, 380});
     board->set_position({50, 192});
@@ -272,13 +272,13 @@ void open_placeholder_formation_config(FormationScreenHost& host, const std::str
     row->set_rect(Rect2(50, 710, 650, 60));
     row->mouse_filter = MouseFilter::Ignore;
     auto fill = make_formation_placeholder_button("一键配置", {150, 56}, false);
-    fill->pressed.connect(after([h, id] { auto_configure_formation(*h, id); }));
+    fill->pressed.connect(after([h, id] { battle::auto_configure_formation(*h, id); }));
     row->add_child(std::move(fill));
     auto clear = make_formation_placeholder_button("一键取消", {150, 56}, false);
     clear->set_position({160, 0});
-    clear->pressed.connect(after([h, id] { clear_formation_members(*h, id); }));
+    clear->pressed.connect(after([h, id] { battle::clear_formation_members(*h, id); }));
     row->add_child(std::move(clear));
-    int64_t level = formation_level(host, id);
+    int64_t level = battle::formation_level(host, id);
     UpgradeState up = upgrade_state(level, host.state().get_int("formation_stone"));
     add_text(row.get(),
              "升级消耗：" + (up.full ? std::string("已满") : std::to_string(up.cost) + "阵法"),
@@ -296,8 +296,8 @@ void open_placeholder_formation_config(FormationScreenHost& host, const std::str
     scroll->horizontal_scroll_mode = ScrollMode::Disabled;
     auto grid = std::make_unique<GridContainer>();
     grid->set_columns(6);
-    Array seated = formation_registry_numbers(host, id);
-    bool full = static_cast<int64_t>(seated.size()) >= formation_member_limit(host, id);
+    Array seated = battle::formation_registry_numbers(host, id);
+    bool full = static_cast<int64_t>(seated.size()) >= battle::formation_member_limit(host, id);
     for (const Value& v : host.sorted_sect_battle_candidates("power")) {
         Dict person = v.as_dict();
         int64_t no = person.get_int("registry_no", -1);
@@ -312,7 +312,8 @@ void open_placeholder_formation_config(FormationScreenHost& host, const std::str
         auto avatar = make_avatar(person, 72, selected);
         if (!selected && full) avatar->modulate = Color(0.6f, 0.6f, 0.6f, 1);
         button->add_child(std::move(avatar));
-        button->pressed.connect(after([h, id, no] { toggle_formation_member(*h, id, no); }));
+        button->pressed.connect(
+            after([h, id, no] { battle::toggle_formation_member(*h, id, no); }));
         entry->add_child(std::move(button));
         add_text(entry.get(), person.get_string("name", "无名"), Rect2(0, 74, 104, 28), 18,
                  HAlign::Center);

@@ -19,7 +19,7 @@ class SettlementHost;
 
 namespace veltmar::formations {
 
-class FormationScreenHost : public FormationHost {
+class FormationScreenHost : public battle::FormationHost {
   public:
     virtual ui::DialogStack* dialog_stack() = 0;
     // Fills role cards (portraits, names); null draws plain placeholders.

@@ -40,8 +40,8 @@ void close_open_formation_dialog(ui::DialogStack& stack) {
 
 std::string battle_formation_for(FormationScreenHost& host) {
     Dict& state = host.state();
-    std::string id = active_formation_id(state);
-    if (id.empty() || !is_unlocked(state, id)) id = highest_unlocked_id(state);
+    std::string id = items::active_formation_id(state);
+    if (id.empty() || !items::is_unlocked(state, id)) id = items::highest_unlocked_id(state);
     return id;
 }
 
@@ -79,7 +79,7 @@ void open_formation_dialog(FormationScreenHost& host, const Dict& battle_target)
     ui::DialogStack* stack = host.dialog_stack();
     if (!stack) return;
     close_open_formation_dialog(*stack);
-    ensure_formations_state(host);
+    battle::ensure_formations_state(host);
     Dict target = battle_target.duplicate(true);
     std::unique_ptr<FormationDialog> dialog = FormationDialog::from_layout();
     if (!dialog) {
@@ -124,12 +124,12 @@ void open_formation_config_dialog(FormationScreenHost& host, const std::string& 
     if (!host.feature_entry_allowed(FORMATION_FEATURE_ID)) return;
     ui::DialogStack* stack = host.dialog_stack();
     if (!stack) return;
-    if (!formation_unlocked(host, formation_id)) {
-        host.open_notice(NOT_UNLOCKED_NOTICE);
+    if (!battle::formation_unlocked(host, formation_id)) {
+        host.open_notice(battle::NOT_UNLOCKED_NOTICE);
         return;
     }
     close_open_formation_dialog(*stack);
-    ensure_formations_state(host);
+    battle::ensure_formations_state(host);
     host.state().set("active_formation_id", formation_id);
     Dict target = battle_target.duplicate(true);
     std::unique_ptr<FormationConfigDialog> dialog = FormationConfigDialog::from_layout();
@@ -184,17 +184,17 @@ void open_formation_config_dialog(FormationScreenHost& host, const std::string& 
 
 void upgrade_formation_from_screen(FormationScreenHost& host, const std::string& formation_id,
                                    const Dict& battle_target) {
-    switch (upgrade_formation(host, formation_id)) {
-        case UpgradeResult::NOTHING:
+    switch (battle::upgrade_formation(host, formation_id)) {
+        case battle::UpgradeResult::NOTHING:
             return;
-        case UpgradeResult::STONES_SHORT:
-            host.open_notice(STONES_SHORT_NOTICE);
+        case battle::UpgradeResult::STONES_SHORT:
+            host.open_notice(battle::STONES_SHORT_NOTICE);
             return;
-        case UpgradeResult::UPGRADED:
+        case battle::UpgradeResult::UPGRADED:
             break;
     }
     host.refresh_resource_hud();
-    host.show_small_tip(UPGRADED_TIP, "#3b2a14");
+    host.show_small_tip(battle::UPGRADED_TIP, "#3b2a14");
     ui::DialogStack* stack = host.dialog_stack();
     Node* open = stack ? stack->dialog(FORMATION_DIALOG_FIELD) : nullptr;
     if (auto* config = dynamic_cast<FormationConfigDialog*>(open))
@@ -216,7 +216,7 @@ void refresh_open_formation_dialog(FormationScreenHost& host) {
 
 bool start_battle_from_formation_config(FormationScreenHost& host, const Dict& battle_target,
                                         const std::string& formation_id) {
-    return start_battle_keeping_state_on_refusal(host.state(), [&] {
+    return battle::start_battle_keeping_state_on_refusal(host.state(), [&] {
         return host.start_sect_battle_from_formation_config(battle_target, formation_id);
     });
 }

@@ -544,7 +544,7 @@ std::string treasure_map_description(int tier) {
 }
 
 Array catalogue_formations() {
-    static const Array list = formations::all_formations();
+    static const Array list = items::all_formations();
     return list;
 }
 const std::vector<std::string>& formation_piece_ids() {

@@ -231,8 +231,8 @@ void repopulate_if_open(shell::GameHost& game, const std::string& message = {}) 
 
 // The counters written straight into the state redraw the task shortcut afterwards.
 void refresh_task_shortcut(shell::GameHost& game) {
-    if (auto* tasks = game.host().features.service<tasks::TaskShortcutService>())
-        tasks->refresh_main_task_shortcut(game);
+    if (auto* tasks = game.host().features.service<registry::TaskShortcutService>())
+        tasks->refresh_main_task_shortcut();
 }
 
 void add_metric(Dict& state, const char* key, int64_t amount) {
@@ -243,8 +243,8 @@ void add_metric(Dict& state, const char* key, int64_t amount) {
 
 TextureRef item_icon(shell::GameHost& game, const Dict& d) {
     // One item, one picture: the treasury's lookup, the same on every screen.
-    if (auto* treasury = game.host().features.service<treasury::ItemDetailService>())
-        if (TextureRef t = treasury->inventory_icon(game, d)) return t;
+    if (auto* treasury = game.host().features.service<registry::ItemDetailService>())
+        if (TextureRef t = treasury->inventory_icon(d)) return t;
     std::string cat = d.get_string("category");
     if (cat == "dusty_item") return ui::DustyItemAtlas::texture(d.get_int("tier", 1));
     if (cat == "facility_herb" || cat == "facility_material" ||
@@ -590,8 +590,9 @@ FangshiFields& fangshi_fields(shell::GameHost& game) {
     return game.host().features.fields<FangshiFields>();
 }
 
-RewardedAdService& market_ads(shell::GameHost& game) {
-    if (auto* service = game.host().features.service<RewardedAdService>()) return *service;
+registry::RewardedAdService& market_ads(shell::GameHost& game) {
+    if (auto* service = game.host().features.service<registry::RewardedAdService>())
+        return *service;
     return fangshi_fields(game).desktop_ads;
 }
 
@@ -673,7 +674,7 @@ void open_fangshi_dialog(shell::GameHost& game) {
 }
 
 void warm_fangshi_offer_icons(shell::GameHost& game) {
-    auto* treasury = game.host().features.service<treasury::ItemDetailService>();
+    auto* treasury = game.host().features.service<registry::ItemDetailService>();
     if (!treasury || fangshi_dialog(game)) return;
     Dict& state = game.host().roster.state;
     const Value* slots = state.find("market_slots");
@@ -686,7 +687,7 @@ void warm_fangshi_offer_icons(shell::GameHost& game) {
             continue;
         const bool made = read_view(state, [&] {
             Dict def = market_slot_definition(state, i);
-            if (!treasury->inventory_icon_ready(game, def)) return false;
+            if (!treasury->inventory_icon_ready(def)) return false;
             (void)item_icon(game, def);
             return true;
         });
@@ -766,8 +767,8 @@ void populate_fangshi_dialog(shell::GameHost& game, const std::string& message) 
 void open_market_item_detail(shell::GameHost& game, int slot_index) {
     Dict def = market_slot_definition(game.host().roster.state, slot_index);
     if (def.empty()) return;
-    if (auto* detail = game.host().features.service<treasury::ItemDetailService>()) {
-        detail->open_item_detail(game, def, Dict{{"source", "market"}, {"slot_index", slot_index}});
+    if (auto* detail = game.host().features.service<registry::ItemDetailService>()) {
+        detail->open_item_detail(def, Dict{{"source", "market"}, {"slot_index", slot_index}});
         return;
     }
     std::string text = def.get_string("name") + "（" + def.get_string("tier_name") + "）\n" +
@@ -1155,8 +1156,8 @@ void open_fangshi_upgrade_dialog(shell::GameHost& game, int target_level) {
         Dict preview = market_preview_definition(def);
         // The good's own detail, over the upgrade popup, which stays open beneath it.
         hit->pressed.connect([g, preview] {
-            if (auto* detail = g->host().features.service<treasury::ItemDetailService>()) {
-                detail->open_item_detail(*g, preview, Dict{{"source", "market_preview"}});
+            if (auto* detail = g->host().features.service<registry::ItemDetailService>()) {
+                detail->open_item_detail(preview, Dict{{"source", "market_preview"}});
                 return;
             }
             ui::open_notice_dialog(g->dialogs(), preview.get_string("name") + "\n" +

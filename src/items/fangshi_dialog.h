@@ -8,6 +8,7 @@
 #include <set>
 #include <string>
 
+#include "account/desktop_rewarded_ads.h"
 #include "engine/control.h"
 #include "registry/rewarded_ad_service.h"
 
@@ -30,14 +31,14 @@ inline constexpr const char* MARKET_AD_PLACEMENT = "market_refresh";
 // The market's fields on the host.
 struct FangshiFields {
     WeakRef<Control> dialog;
-    DesktopRewardedAds desktop_ads;
+    account::DesktopRewardedAds desktop_ads;
     // The generation of the loaded game an ad request belongs to (a reload drops answers).
     int64_t ad_epoch = 0;
     // The offers whose icons are made already (by definition id).
     std::set<std::string> warmed_icons;
 };
 FangshiFields& fangshi_fields(shell::GameHost& game);
-RewardedAdService& market_ads(shell::GameHost& game);
+registry::RewardedAdService& market_ads(shell::GameHost& game);
 
 void open_fangshi_dialog(shell::GameHost& game);
 Control* fangshi_dialog(shell::GameHost& game);

@@ -8,7 +8,7 @@
 
 #include "core/int_math.h"
 
-namespace veltmar::formations {
+namespace veltmar::items {
 
 const FormationRow& row_for_tier(int64_t tier) {
     int64_t t = std::clamp<int64_t>(tier, 1, FORMATION_COUNT);
@@ -116,7 +116,7 @@ std::string highest_unlocked_id(const Dict& state) {
     return best;
 }
 
-void ensure_state(Dict& state) {
+void ensure_formation_state(Dict& state) {
     Value* f = state.find("formations");
     if (!f || !f->is_dict()) state.set("formations", Dict());
     Dict formations = state.get_dict("formations");
@@ -151,7 +151,7 @@ void ensure_state(Dict& state) {
 }
 
 Dict formation_state(Dict& state, std::string_view id) {
-    ensure_state(state);
+    ensure_formation_state(state);
     if (!row_for_id(id)) return Dict();
     return state.get_dict("formations").get_dict(id);
 }
@@ -162,7 +162,7 @@ bool is_unlocked(Dict& state, std::string_view id) {
 }
 
 Dict unlock_formation(Dict& state, std::string_view id) {
-    ensure_state(state);
+    ensure_formation_state(state);
     const FormationRow* row = row_for_id(id);
     if (!row) return Dict();
     Dict entry = state.get_dict("formations").get_dict(id);
@@ -180,7 +180,7 @@ Dict unlock_formation(Dict& state, std::string_view id) {
 }
 
 std::string active_formation_id(Dict& state) {
-    ensure_state(state);
+    ensure_formation_state(state);
     return state.get_string("active_formation_id");
 }
 
@@ -188,7 +188,7 @@ Dict active_formation(Dict& state) {
     return formation_by_id(active_formation_id(state));
 }
 
-Array piece_ids_for_formation(std::string_view id) {
+Array formation_piece_id_array(std::string_view id) {
     Array out;
     const FormationRow* row = row_for_id(id);
     if (!row) return out;
@@ -254,4 +254,4 @@ std::string bonus_summary(const Dict& definition, int64_t level) {
            format_percent(sub_bonus_value(definition, level));
 }
 
-}  // namespace veltmar::formations
+}  // namespace veltmar::items

@@ -12,7 +12,7 @@
 
 #include "core/value.h"
 
-namespace veltmar::formations {
+namespace veltmar::items {
 
 inline constexpr int MAX_LEVEL = 200;
 inline constexpr int FORMATION_COUNT = 8;
@@ -72,10 +72,10 @@ Array all_formations();
 Dict formation_by_id(std::string_view id);  // empty outside the catalogue
 
 // ---- state
-void ensure_state(Dict& state);
+void ensure_formation_state(Dict& state);
 // Integers of `list` in order: no negatives, no repeats, at most `limit`.
 Array normalized_members(const Value& list, int64_t limit);
-// The live entry (after ensure_state), or an empty record outside the catalogue.
+// The live entry (after ensure_formation_state), or an empty record outside the catalogue.
 Dict formation_state(Dict& state, std::string_view id);
 bool is_unlocked(Dict& state, std::string_view id);
 // The definition of the unlocked formation, or empty outside the catalogue.
@@ -84,7 +84,7 @@ Dict unlock_formation(Dict& state, std::string_view id);
 std::string highest_unlocked_id(const Dict& state);
 std::string active_formation_id(Dict& state);
 Dict active_formation(Dict& state);
-Array piece_ids_for_formation(std::string_view id);
+Array formation_piece_id_array(std::string_view id);
 
 // ---- level curve and costs
 double level_ratio(int64_t level);
@@ -100,4 +100,4 @@ int64_t upgrade_stone_cost(const Dict& definition, int64_t current_level);
 std::string format_percent(double fraction);
 std::string bonus_summary(const Dict& definition, int64_t level);
 
-}  // namespace veltmar::formations
+}  // namespace veltmar::items

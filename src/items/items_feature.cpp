@@ -5,7 +5,7 @@
 #include "shell/game_host.h"
 #include "shell/host_persistence.h"
 
-namespace veltmar::features {
+namespace veltmar::items {
 
 namespace {
 
@@ -17,7 +17,7 @@ struct MarketView final : items::MarketViewService {
 
 }  // namespace
 
-const shell::GameFeature& items_game_feature() {
+const shell::GameFeature& game_feature() {
     static const shell::GameFeature feature = [] {
         shell::GameFeature f;
         f.name = "items";
@@ -49,4 +49,4 @@ const shell::GameFeature& items_game_feature() {
     return feature;
 }
 
-}  // namespace veltmar::features
+}  // namespace veltmar::items

@@ -10,7 +10,7 @@
 #include "shell/host_persistence.h"
 #include "shell/loading_task_rules.h"
 
-namespace veltmar::features {
+namespace veltmar::items {
 
 namespace {
 
@@ -48,7 +48,7 @@ void refund_unresolved_maps(Host& host) {
 
 }  // namespace
 
-const registry::FeatureModule& items_module() {
+const registry::FeatureModule& feature_module() {
     static const registry::FeatureModule module = [] {
         registry::FeatureModule m;
         m.name = "items";
@@ -112,4 +112,4 @@ const registry::FeatureModule& items_module() {
     return module;
 }
 
-}  // namespace veltmar::features
+}  // namespace veltmar::items

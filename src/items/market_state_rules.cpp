@@ -37,13 +37,13 @@ bool collection_has_tier(const Dict& state, const char* key, int64_t tier) {
 FangshiHooks& fangshi_hooks() {
     static FangshiHooks hooks = [] {
         FangshiHooks h;
-        h.ensure_formation_state = [](Dict& state) { formations::ensure_state(state); };
+        h.ensure_formation_state = [](Dict& state) { items::ensure_formation_state(state); };
         h.formation_unlocked = [](const Dict& state, const std::string& id) {
             Dict s = state;
-            return formations::is_unlocked(s, id);
+            return items::is_unlocked(s, id);
         };
         h.unlock_formation = [](Dict& state, const std::string& id) {
-            return formations::unlock_formation(state, id);
+            return items::unlock_formation(state, id);
         };
         h.relic_effect = [](const Dict&, const std::string&) { return 0.0; };
         h.now_unix = [] { return platform::unix_time(); };

@@ -197,7 +197,7 @@ class PersonViewPool {
     // the records lie on.
     class Block {
       public:
-        Block() : raw_(record_heap::take(BYTES)) {
+        Block() : raw_(RecordHeap::take(BYTES)) {
             const auto at = (reinterpret_cast<uintptr_t>(raw_) + alignof(PersonViewMemo) - 1) &
                             ~uintptr_t{alignof(PersonViewMemo) - 1};
             memos_ = reinterpret_cast<PersonViewMemo*>(at);
@@ -211,7 +211,7 @@ class PersonViewPool {
         ~Block() {
             if (!raw_) return;
             std::destroy_n(memos_, BLOCK);
-            record_heap::give(raw_, BYTES);
+            RecordHeap::give(raw_, BYTES);
         }
         PersonViewMemo& operator[](size_t i) { return memos_[i]; }
 

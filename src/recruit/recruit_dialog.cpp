@@ -887,8 +887,8 @@ void request_recruit_foundation_reshape(shell::GameHost& game) {
             break;
     }
     // The jade spent counts for the tasks.
-    if (auto* tasks = host.features.service<tasks::TaskShortcutService>())
-        tasks->refresh_main_task_shortcut(game);
+    if (auto* tasks = host.features.service<registry::TaskShortcutService>())
+        tasks->refresh_main_task_shortcut();
     game.refresh_resource_hud();
     populate_recruit_dialog_scene(game);
     start_recruit_reveal_sequence(game);

@@ -7,9 +7,9 @@
 #include "shell/host.h"
 #include "ui/dialog_stack.h"
 
-namespace veltmar::features {
+namespace veltmar::recruit {
 
-const shell::GameFeature& recruit_game_feature() {
+const shell::GameFeature& game_feature() {
     static const shell::GameFeature feature = [] {
         shell::GameFeature f;
         f.name = "recruit";
@@ -52,4 +52,4 @@ const shell::GameFeature& recruit_game_feature() {
     return feature;
 }
 
-}  // namespace veltmar::features
+}  // namespace veltmar::recruit

@@ -13,8 +13,12 @@
 #include "recruit/recruit_candidate_rules.h"
 #include "recruit/recruit_sign_rules.h"
 
-namespace veltmar {
+namespace veltmar::shell {
 class Host;
+}
+
+namespace veltmar {
+using shell::Host;
 }
 
 namespace veltmar::recruit {

@@ -41,11 +41,7 @@ void forget_pending_offer(Host& host) {
     host.roster.state.set(RECRUIT_PENDING_OFFER_KEY, Dict());
 }
 
-}  // namespace recruit
-
-namespace features {
-
-const registry::FeatureModule& recruit_module() {
+const registry::FeatureModule& feature_module() {
     static const registry::FeatureModule module = [] {
         registry::FeatureModule m;
         m.name = "recruit";
@@ -76,6 +72,6 @@ const registry::FeatureModule& recruit_module() {
     return module;
 }
 
-}  // namespace features
+}  // namespace recruit
 
 }  // namespace veltmar

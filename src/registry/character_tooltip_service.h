@@ -2,7 +2,7 @@
 
 // The character detail's item tooltip for other screens (an automatic encounter's journal
 // links its items to it). Offered by the `character` feature
-// (`host.features.service<character::EquipmentTooltipService>()`); null when it is absent.
+// (`host.features.service<registry::EquipmentTooltipService>()`); null when it is absent.
 
 #include <string>
 
@@ -13,7 +13,7 @@ namespace veltmar {
 class Control;
 }
 
-namespace veltmar::character {
+namespace veltmar::registry {
 
 class EquipmentTooltipService {
   public:
@@ -24,4 +24,4 @@ class EquipmentTooltipService {
                                             const Dict& item) = 0;
 };
 
-}  // namespace veltmar::character
+}  // namespace veltmar::registry

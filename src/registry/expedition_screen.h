@@ -12,7 +12,7 @@
 
 #include "core/value.h"
 
-namespace veltmar::treasury {
+namespace veltmar::registry {
 
 class XuhaiPrepScreen {
   public:
@@ -48,4 +48,4 @@ class XuhaiExplorationScreen {
     virtual void write_active_run(Dict& state) = 0;
 };
 
-}  // namespace veltmar::treasury
+}  // namespace veltmar::registry

@@ -19,8 +19,12 @@
 #include "registry/advance_point.h"
 #include "registry/loading_task.h"
 
-namespace veltmar {
+namespace veltmar::shell {
 class Host;
+}
+
+namespace veltmar {
+using shell::Host;
 }
 
 namespace veltmar::registry {

@@ -3,15 +3,13 @@
 // What the market needs of the rewarded-ad service: ask for an ad by placement, and report
 // a reward once it is granted and saved. The daily quota counts a watched ad only when its
 // reward is confirmed, so a reward that is dropped (popup gone, game reloaded, save failed)
-// never uses up the day's quota. The platform's ad service offers this interface when it
-// exists; until then the desktop stand-in below simulates a watched ad.
+// never uses up the day's quota. The account's ad service offers this interface; without it
+// the market uses the desktop stand-in (`account/desktop_rewarded_ads.h`).
 
-#include <cstdint>
 #include <functional>
-#include <map>
 #include <string>
 
-namespace veltmar::items {
+namespace veltmar::registry {
 
 class RewardedAdService {
   public:
@@ -28,33 +26,4 @@ class RewardedAdService {
     virtual int remaining_today(const std::string& placement) = 0;
 };
 
-// The desktop build has no ad network: every request is a watched ad at once, and the
-// quota is kept for the run only.
-class DesktopRewardedAds : public RewardedAdService {
-  public:
-    static constexpr int DAILY_QUOTA = 10;
-    void request(const std::string& placement, std::function<void(bool, std::string)> done,
-                 std::function<bool()> /*still_wanted*/) override {
-        std::string receipt = placement + ":" + std::to_string(++serial_);
-        pending_[receipt] = placement;
-        bool earned = remaining_today(placement) > 0;
-        if (done) done(earned, earned ? receipt : std::string());
-    }
-    void confirm_reward_received(const std::string& receipt) override {
-        auto it = pending_.find(receipt);
-        if (it == pending_.end()) return;  // each receipt counts once
-        ++counted_[it->second];
-        pending_.erase(it);
-    }
-    int remaining_today(const std::string& placement) override {
-        return DAILY_QUOTA - counted_[placement];
-    }
-    int counted(const std::string& placement) { return counted_[placement]; }
-
-  private:
-    int64_t serial_ = 0;
-    std::map<std::string, std::string> pending_;
-    std::map<std::string, int> counted_;
-};
-
-}  // namespace veltmar::items
+}  // namespace veltmar::registry

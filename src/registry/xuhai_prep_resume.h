@@ -6,7 +6,7 @@
 
 #include <string>
 
-namespace veltmar::xuhai_gear {
+namespace veltmar::registry {
 
 // Rules-side: the battle rules' and the formation screens' way back to the preparation page.
 struct XuhaiPrepResume {
@@ -16,4 +16,4 @@ struct XuhaiPrepResume {
     virtual void resume_prep_after_formation(const std::string& formation_id) = 0;
 };
 
-}  // namespace veltmar::xuhai_gear
+}  // namespace veltmar::registry

@@ -10,7 +10,7 @@
 
 #include "core/value.h"
 
-namespace veltmar::xuhai {
+namespace veltmar::registry {
 
 class XuhaiVoyageService {
   public:
@@ -31,4 +31,4 @@ class XuhaiVoyageService {
     virtual void resolve_battle_result(const Dict& battle_run, bool success) = 0;
 };
 
-}  // namespace veltmar::xuhai
+}  // namespace veltmar::registry

@@ -1,22 +1,18 @@
 #pragma once
 
 // What other features ask of the encounter rules. Offered by the `xunyuan` feature
-// (`host.features.service<xunyuan::XunyuanService>()`); null when it is absent.
+// (`host.features.service<registry::XunyuanService>()`); null when it is absent.
 
 #include <string>
 #include <string_view>
 
 #include "core/value.h"
 
-namespace veltmar::xunyuan {
-
-class XunyuanHost;
+namespace veltmar::registry {
 
 class XunyuanService {
   public:
     virtual ~XunyuanService() = default;
-    // The rules' view of the game's host.
-    virtual XunyuanHost& rules_host() = 0;
     // Settles a fought encounter duel on the live state: the cost on a win, then the outcome
     // as the catalogue graded it (nothing more for a won route that continues the story).
     virtual Dict finish_battle_choice(Dict person, const Dict& tpl, const Dict& choice,
@@ -28,4 +24,4 @@ class XunyuanService {
     virtual Dict detail_person(const Dict& source) = 0;
 };
 
-}  // namespace veltmar::xunyuan
+}  // namespace veltmar::registry

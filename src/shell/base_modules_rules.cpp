@@ -5,18 +5,18 @@
 #include "sect/sect_module_rules.h"
 #include "shell/host.h"
 
-namespace veltmar::features {
+namespace veltmar::shell {
 
-const registry::FeatureModule& people_module() {
+const registry::FeatureModule& people_feature_module() {
     static const registry::FeatureModule module =
         people::people_module([](Host& host) -> people::PeopleHost& { return host.people_host; });
     return module;
 }
 
-const registry::FeatureModule& sect_module() {
+const registry::FeatureModule& sect_feature_module() {
     static const registry::FeatureModule module =
         sect::sect_module([](Host& host) -> sect::SectRoster& { return host.roster; });
     return module;
 }
 
-}  // namespace veltmar::features
+}  // namespace veltmar::shell

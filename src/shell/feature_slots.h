@@ -2,8 +2,9 @@
 
 // Where features keep their host-side fields and offer their services, keyed by type so
 // the host names none of them. A feature's fields are its own struct, made on first use
-// and living as long as the host; a service is an interface declared in the providing
-// feature's folder and implemented by something the provider owns.
+// and living as long as the host; a service is an interface declared below everyone who
+// asks for it (the registry floor, or the lowest asker's folder) and implemented by
+// something the provider owns.
 
 #include <memory>
 #include <unordered_map>

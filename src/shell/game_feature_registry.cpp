@@ -5,13 +5,16 @@
 
 namespace veltmar {
 
-namespace features {
-#define FEATURE(name) const shell::GameFeature& name##_game_feature();
+#define FEATURE(name)                         \
+    namespace name {                          \
+    const shell::GameFeature& game_feature(); \
+    }
 #define RULES_FEATURE(name)
+#define BOUND_FEATURE(name)
 #include "shell/feature_list.h"
 #undef FEATURE
 #undef RULES_FEATURE
-}  // namespace features
+#undef BOUND_FEATURE
 
 namespace shell {
 
@@ -86,11 +89,13 @@ const GameFeatureRegistry& standard_game_features() {
     static const GameFeatureRegistry registry = [] {
         GameFeatureRegistry r;
         const registry::FeatureRegistry& rules = standard_feature_registry();
-#define FEATURE(name) r.add(features::name##_game_feature(), rules);
+#define FEATURE(name) r.add(name::game_feature(), rules);
 #define RULES_FEATURE(name)
+#define BOUND_FEATURE(name)
 #include "shell/feature_list.h"
 #undef FEATURE
 #undef RULES_FEATURE
+#undef BOUND_FEATURE
         for (const std::string& error : r.errors())
             std::fprintf(stderr, "veltmar: feature registration refused: %s\n", error.c_str());
         return r;

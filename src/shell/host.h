@@ -17,7 +17,7 @@
 #include "shell/feature_slots.h"
 #include "shell/host_persistence.h"
 
-namespace veltmar {
+namespace veltmar::shell {
 
 // ROLL is declared for completeness and never entered.
 enum class ScreenMode { LOADING, ROLL, NAME_SECT, MAIN, SECT_HOME };
@@ -25,8 +25,6 @@ enum class ScreenMode { LOADING, ROLL, NAME_SECT, MAIN, SECT_HOME };
 inline constexpr double GAME_SECONDS_PER_MONTH = 10.0;
 
 class Host;
-
-namespace shell {
 
 // The people rules' view of the host.
 class HostPeople : public sect::SectPeopleHost {
@@ -92,8 +90,6 @@ class HostSect : public sect::PeopleSectHost {
   private:
     Host& host_;
 };
-
-}  // namespace shell
 
 class Host {
   public:
@@ -162,8 +158,6 @@ class Host {
     std::function<void()> resource_hud_sink;
 };
 
-namespace shell {
-
 // Sends a small tip through the host's sink.
 void show_small_tip(Host& host, const std::string& text, const std::string& colour = "#3b2a14");
 
@@ -192,6 +186,11 @@ void found_sect(Host& host, const std::string& sect_name, int64_t unix_now);
 // Rolls a leader into the host (registry number 1).
 Dict roll_host_leader(Host& host);
 
-}  // namespace shell
+}  // namespace veltmar::shell
 
+// Every layer names the host and its screen modes as the root's.
+namespace veltmar {
+using shell::GAME_SECONDS_PER_MONTH;
+using shell::Host;
+using shell::ScreenMode;
 }  // namespace veltmar

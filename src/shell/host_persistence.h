@@ -19,8 +19,12 @@
 #include "shell/gameplay_fingerprint.h"
 #include "shell/history_save_snapshot.h"
 
-namespace veltmar {
+namespace veltmar::shell {
 class Host;
+}
+
+namespace veltmar {
+using shell::Host;
 }
 
 namespace veltmar::shell {

@@ -215,8 +215,6 @@ void HostSect::refresh_formation_dialog_deferred() {
         screens->refresh_formation_dialog_deferred();
 }
 
-}  // namespace shell
-
 Host::Host() : Host(shell::standard_feature_registry()) {}
 
 Host::Host(const registry::FeatureRegistry& registry)
@@ -224,8 +222,6 @@ Host::Host(const registry::FeatureRegistry& registry)
     for (const registry::FeatureModule* m : modules)
         if (m->install) m->install(*this);
 }
-
-namespace shell {
 
 void show_small_tip(Host& host, const std::string& text, const std::string& colour) {
     if (host.small_tip_sink)

@@ -1,9 +1,9 @@
 #include "shell/game_feature.h"
 #include "shell/game_host.h"
 
-namespace veltmar::features {
+namespace veltmar::shell {
 
-const shell::GameFeature& shell_game_feature() {
+const shell::GameFeature& game_feature() {
     static const shell::GameFeature feature = [] {
         shell::GameFeature f;
         f.name = "shell";
@@ -14,4 +14,4 @@ const shell::GameFeature& shell_game_feature() {
     return feature;
 }
 
-}  // namespace veltmar::features
+}  // namespace veltmar::shell

@@ -7,9 +7,9 @@
 #include "shell/game_state_rules.h"
 #include "shell/host.h"
 
-namespace veltmar::features {
+namespace veltmar::shell {
 
-const registry::FeatureModule& shell_module() {
+const registry::FeatureModule& feature_module() {
     static const registry::FeatureModule module = [] {
         registry::FeatureModule m;
         m.name = "shell";
@@ -35,4 +35,4 @@ const registry::FeatureModule& shell_module() {
     return module;
 }
 
-}  // namespace veltmar::features
+}  // namespace veltmar::shell

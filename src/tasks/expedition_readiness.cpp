@@ -32,12 +32,12 @@ bool expedition_can_start(shell::GameHost& game) {
     if (run->has_saved_run(game))
         return known_route(state.get_dict("xuhai_saved_run").get_string("route_id"));
     if (run->attempts_remaining(game) <= 0) return false;
-    formations::FormationHost& fh = formations::host_formations(h);
+    battle::FormationHost& fh = formations::host_formations(h);
     bool seated = false;
-    for (const Value& v : formations::all_formations()) {
+    for (const Value& v : items::all_formations()) {
         const std::string id = v.as_dict().get_string("id");
         if (state.get_dict("formations").get_dict(id).get_bool("unlocked") &&
-            !formations::formation_configured_members(fh, id).empty()) {
+            !battle::formation_configured_members(fh, id).empty()) {
             seated = true;
             break;
         }

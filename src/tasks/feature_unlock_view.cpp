@@ -313,8 +313,8 @@ void FeatureUnlockPresenter::end(shell::GameHost& game, int64_t epoch) {
     game.dialogs().end_dialog_pause();
     game.sync_time_pause_state();
     game.main_screen().refresh_main_upgrade_notices();
-    if (auto* shortcut = game.host().features.service<TaskShortcutService>())
-        shortcut->refresh_main_task_shortcut(game);
+    if (auto* shortcut = game.host().features.service<registry::TaskShortcutService>())
+        shortcut->refresh_main_task_shortcut();
     if (game.host().autosave_ready) shell::request_gameplay_checkpoint(game.host());
 }
 

@@ -74,8 +74,8 @@ Control* shortcut_container(shell::GameHost& game) {
 }
 
 TextureRef item_icon(shell::GameHost& game, const Dict& definition) {
-    auto* treasury = game.host().features.service<treasury::ItemDetailService>();
-    return treasury ? treasury->inventory_icon(game, definition) : nullptr;
+    auto* treasury = game.host().features.service<registry::ItemDetailService>();
+    return treasury ? treasury->inventory_icon(definition) : nullptr;
 }
 
 TextureRef item_frame(const Dict& definition) {
@@ -247,14 +247,14 @@ void refresh_main_task_shortcut(shell::GameHost& game) {
     }
     const Rect2 icon_rect(REWARD_CENTRE - Vector2{REWARD_ICON_SIDE, REWARD_ICON_SIDE} * 0.5f,
                           {REWARD_ICON_SIDE, REWARD_ICON_SIDE});
-    auto* treasury = game.host().features.service<treasury::ItemDetailService>();
+    auto* treasury = game.host().features.service<registry::ItemDetailService>();
     if (reward.item && treasury) {
         // As the treasury draws the item, its name's first character while it has no art.
         auto holder = std::make_unique<Control>("RewardIcon");
         holder->set_rect(icon_rect);
         holder->mouse_filter = MouseFilter::Ignore;
         Control* raw = container->add_child(std::move(holder));
-        treasury->fill_item_icon(game, raw, reward.definition, Rect2({0, 0}, icon_rect.size));
+        treasury->fill_item_icon(raw, reward.definition, Rect2({0, 0}, icon_rect.size));
     } else if (reward.texture) {
         container->add_child(picture("RewardIcon", reward.texture, icon_rect));
     }

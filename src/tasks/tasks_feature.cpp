@@ -14,13 +14,14 @@
 #include "tasks/xunyuan_idle_guide.h"
 #include "ui/dialog_stack.h"
 
-namespace veltmar::features {
+namespace veltmar::tasks {
 
 namespace {
 
-struct GameTaskShortcut : tasks::TaskShortcutService {
-    void refresh_main_task_shortcut(shell::GameHost& game) override {
-        tasks::refresh_main_task_shortcut(game);
+struct GameTaskShortcut : registry::TaskShortcutService {
+    shell::GameHost* game = nullptr;
+    void refresh_main_task_shortcut() override {
+        if (game) tasks::refresh_main_task_shortcut(*game);
     }
 };
 
@@ -74,14 +75,15 @@ void watch_activity(shell::GameHost& game, GameTaskFields& f) {
 
 }  // namespace
 
-const shell::GameFeature& tasks_game_feature() {
+const shell::GameFeature& game_feature() {
     static const shell::GameFeature feature = [] {
         shell::GameFeature f;
         f.name = "tasks";
         f.install = [](shell::GameHost& game) {
             GameTaskFields& fields = game.host().features.fields<GameTaskFields>();
             fields.guide.game = &game;
-            game.host().features.provide<tasks::TaskShortcutService>(fields.shortcut);
+            fields.shortcut.game = &game;
+            game.host().features.provide<registry::TaskShortcutService>(fields.shortcut);
             game.host().features.provide<shell::GuideService>(fields.guide);
             game.host().features.provide<shell::FeatureUnlockScreens>(
                 tasks::feature_unlock_presenter(game));
@@ -130,4 +132,4 @@ const shell::GameFeature& tasks_game_feature() {
     return feature;
 }
 
-}  // namespace veltmar::features
+}  // namespace veltmar::tasks

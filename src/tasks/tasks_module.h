@@ -11,8 +11,12 @@
 #include "tasks/task_rules.h"
 #include "xunyuan/task_service.h"
 
-namespace veltmar {
+namespace veltmar::shell {
 class Host;
+}
+
+namespace veltmar {
+using shell::Host;
 }
 
 namespace veltmar::tasks {
@@ -31,7 +35,7 @@ struct HostFeatureUnlocks : shell::FeatureUnlockService {
 };
 
 // The task rules over the live host.
-struct HostTasks : TaskHost, TaskService {
+struct HostTasks : TaskHost, xunyuan::TaskService {
     Host* host = nullptr;
     // The main task shortcut's redraw, set by the screens.
     std::function<void()> shortcut_sink;

@@ -107,11 +107,7 @@ bool HostTasks::offline_reward_ready() {
     return daily && daily->offline_reward_ready();
 }
 
-}  // namespace tasks
-
-namespace features {
-
-const registry::FeatureModule& tasks_module() {
+const registry::FeatureModule& feature_module() {
     static const registry::FeatureModule module = [] {
         registry::FeatureModule m;
         m.name = "tasks";
@@ -120,7 +116,7 @@ const registry::FeatureModule& tasks_module() {
             f.unlocks.host = &host;
             f.tasks.host = &host;
             host.features.provide<shell::FeatureUnlockService>(f.unlocks);
-            host.features.provide<tasks::TaskService>(f.tasks);
+            host.features.provide<xunyuan::TaskService>(f.tasks);
             host.features.provide<people::TaskMetrics>(f.tasks);
         };
         // Last of the load's normalisations: the task state over every feature's records.
@@ -135,6 +131,6 @@ const registry::FeatureModule& tasks_module() {
     return module;
 }
 
-}  // namespace features
+}  // namespace tasks
 
 }  // namespace veltmar

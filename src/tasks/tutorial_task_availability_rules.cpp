@@ -77,14 +77,13 @@ bool formation_item_to_learn(TaskHost& host) {
 }
 
 bool formation_upgrade_available(const Dict& state) {
-    for (const Value& v : formations::all_formations()) {
+    for (const Value& v : items::all_formations()) {
         Dict definition = v.as_dict();
         Dict record = formation_record(state, definition.get_string("id"));
         if (!record.get_bool("unlocked")) continue;
         const int64_t level = record.get_int("level", 1);
-        if (level >= formations::MAX_LEVEL) continue;
-        if (state.get_int("formation_stone", 0) >=
-            formations::upgrade_stone_cost(definition, level))
+        if (level >= items::MAX_LEVEL) continue;
+        if (state.get_int("formation_stone", 0) >= items::upgrade_stone_cost(definition, level))
             return true;
     }
     return false;
@@ -92,7 +91,7 @@ bool formation_upgrade_available(const Dict& state) {
 
 bool configurable_formation(TaskHost& host) {
     if (!living_roster(host)) return false;
-    for (const Value& v : formations::all_formations()) {
+    for (const Value& v : items::all_formations()) {
         Dict definition = v.as_dict();
         if (definition.get_int("member_count", 0) > 0 &&
             formation_record(host.state(), definition.get_string("id")).get_bool("unlocked"))

@@ -4,9 +4,9 @@
 #include "tianji/tianji_module.h"
 #include "tianji/tianji_portrait.h"
 
-namespace veltmar::features {
+namespace veltmar::tianji {
 
-const shell::GameFeature& tianji_game_feature() {
+const shell::GameFeature& game_feature() {
     static const shell::GameFeature feature = [] {
         shell::GameFeature f;
         f.name = "tianji";
@@ -32,4 +32,4 @@ const shell::GameFeature& tianji_game_feature() {
     return feature;
 }
 
-}  // namespace veltmar::features
+}  // namespace veltmar::tianji

@@ -13,8 +13,12 @@
 #include "tianji/tianji_service.h"
 #include "tianji/tianji_system_rules.h"
 
-namespace veltmar {
+namespace veltmar::shell {
 class Host;
+}
+
+namespace veltmar {
+using shell::Host;
 }
 
 namespace veltmar::tianji {

@@ -44,7 +44,7 @@ Dict HostTianji::refinement_bonuses(const Dict& person) {
 }
 
 std::string HostTianji::fixed_portrait_card_path(std::string_view gender, std::string_view seed) {
-    if (auto* xunyuan = host->features.service<xunyuan::XunyuanService>())
+    if (auto* xunyuan = host->features.service<registry::XunyuanService>())
         return xunyuan->fixed_portrait_card_path(gender, seed);
     // Without the encounter rules: the same stable pick among the gender's cards.
     const Array paths = host->portraits.portrait_card_paths(gender);
@@ -156,11 +156,7 @@ bool TianjiFields::step_loading(double& progress, int total) {
     return true;
 }
 
-}  // namespace tianji
-
-namespace features {
-
-const registry::FeatureModule& tianji_module() {
+const registry::FeatureModule& feature_module() {
     static const registry::FeatureModule module = [] {
         registry::FeatureModule m;
         m.name = "tianji";
@@ -210,6 +206,6 @@ const registry::FeatureModule& tianji_module() {
     return module;
 }
 
-}  // namespace features
+}  // namespace tianji
 
 }  // namespace veltmar

@@ -133,7 +133,7 @@ void open_inventory_dialog_for_prep(shell::GameHost& game, Node* prep_screen) {
 namespace {
 
 // Working records standing in for the preparation screen's own.
-class PrepStandIn : public Node, public XuhaiPrepScreen {
+class PrepStandIn : public Node, public registry::XuhaiPrepScreen {
   public:
     explicit PrepStandIn(Dict records) : Node("XuhaiPrepStandIn"), records_(std::move(records)) {}
     Dict& prep_records() override { return records_; }
@@ -166,8 +166,8 @@ void open_inventory_dialog_with_prep_stand_in(shell::GameHost& game, const Dict&
 
 void set_exploration_screen(shell::GameHost& game, Node* screen) {
     treasury_fields(game).exploration_screen =
-        screen && dynamic_cast<XuhaiExplorationScreen*>(screen) ? screen->weak_ref<Node>()
-                                                                : WeakRef<Node>();
+        screen && dynamic_cast<registry::XuhaiExplorationScreen*>(screen) ? screen->weak_ref<Node>()
+                                                                          : WeakRef<Node>();
 }
 
 void watch_blessing(shell::GameHost& game) {

@@ -88,18 +88,19 @@ bool is_relic(shell::GameHost& game, const Dict& definition) {
 }
 
 // The expedition screen a context names, while it is open.
-XuhaiPrepScreen* context_prep(shell::GameHost& game, const Dict& context) {
+registry::XuhaiPrepScreen* context_prep(shell::GameHost& game, const Dict& context) {
     if (context.get_string("xuhai_dialog") != "xuhai_prep") return nullptr;
     TreasuryDialog* t = inventory_dialog(game);
     return t ? t->xuhai_prep() : nullptr;
 }
 
-XuhaiExplorationScreen* open_exploration(shell::GameHost& game) {
+registry::XuhaiExplorationScreen* open_exploration(shell::GameHost& game) {
     Node* n = treasury_fields(game).exploration_screen.get();
-    return n && !n->is_queued_for_deletion() ? dynamic_cast<XuhaiExplorationScreen*>(n) : nullptr;
+    return n && !n->is_queued_for_deletion() ? dynamic_cast<registry::XuhaiExplorationScreen*>(n)
+                                             : nullptr;
 }
 
-XuhaiExplorationScreen* context_exploration(shell::GameHost& game, const Dict& context) {
+registry::XuhaiExplorationScreen* context_exploration(shell::GameHost& game, const Dict& context) {
     if (context.get_string("xuhai_dialog") != "xuhai_exploration") return nullptr;
     return open_exploration(game);
 }
@@ -107,12 +108,12 @@ XuhaiExplorationScreen* context_exploration(shell::GameHost& game, const Dict& c
 // Before an action on stored items the linked preparation screen's records are taken
 // over the state, and afterwards the state's result goes back into them.
 void pull_prep(shell::GameHost& game, const Dict& context) {
-    if (XuhaiPrepScreen* prep = context_prep(game, context))
+    if (registry::XuhaiPrepScreen* prep = context_prep(game, context))
         prep_records_into_state(prep->prep_records(), game.host().roster.state);
 }
 
 void push_prep(shell::GameHost& game, const Dict& context) {
-    if (XuhaiPrepScreen* prep = context_prep(game, context))
+    if (registry::XuhaiPrepScreen* prep = context_prep(game, context))
         state_into_prep_records(game.host().roster.state, prep->prep_records());
 }
 
@@ -250,7 +251,8 @@ void build_content(shell::GameHost& game, ui::SecondaryPopup* popup, const Dict&
     Control* root = popup->content_root();
 
     // Icon in its quality frame.
-    float fw = relic ? 116.0f : span(fp.first), fh = relic ? 110.0f : span(fp.second);
+    float fw = relic ? 116.0f : xuhai_gear::span(fp.first),
+          fh = relic ? 110.0f : xuhai_gear::span(fp.second);
     auto frame = std::make_unique<Control>();
     frame->set_name("IconFrame");
     frame->set_rect({(CONTENT_WIDTH - fw) / 2, 0, fw, fh});
@@ -466,8 +468,9 @@ Dict item_detail_return_entry(shell::GameHost& game, const Dict& context) {
     if ((zone != "safe" && zone != "cargo") || id.empty()) return Dict();
     // An open expedition screen's own lists hold the item.
     const Dict* records = nullptr;
-    if (XuhaiPrepScreen* prep = context_prep(game, context)) records = &prep->prep_records();
-    if (XuhaiExplorationScreen* ex = context_exploration(game, context))
+    if (registry::XuhaiPrepScreen* prep = context_prep(game, context))
+        records = &prep->prep_records();
+    if (registry::XuhaiExplorationScreen* ex = context_exploration(game, context))
         records = &ex->exploration_records();
     if (!records) return items::return_storage_item(game.host().roster.state, zone, id);
     for (const Value& v : records->get_array(zone + "_items")) {
@@ -511,8 +514,8 @@ void equip(shell::GameHost& game, const Dict& context) {
     Host& host = game.host();
     // The holder: the screen the item was opened from, else the treasury's linked
     // preparation screen, else a copy of the state's loadout.
-    XuhaiExplorationScreen* exploration = context_exploration(game, context);
-    XuhaiPrepScreen* prep = exploration ? nullptr : context_prep(game, context);
+    registry::XuhaiExplorationScreen* exploration = context_exploration(game, context);
+    registry::XuhaiPrepScreen* prep = exploration ? nullptr : context_prep(game, context);
     if (!exploration && !prep)
         if (TreasuryDialog* t = inventory_dialog(game)) prep = t->xuhai_prep();
     if (!exploration && !prep && items::expedition_in_progress(host.roster.state)) {
@@ -533,7 +536,8 @@ void equip(shell::GameHost& game, const Dict& context) {
     options.put_back_shown = [g = &game] {
         TreasuryDialog* t = inventory_dialog(*g);
         if (!t) return;
-        if (XuhaiPrepScreen* shown_prep = t->xuhai_prep()) shown_prep->defer_prep_refresh();
+        if (registry::XuhaiPrepScreen* shown_prep = t->xuhai_prep())
+            shown_prep->defer_prep_refresh();
         t->defer_refresh_preserving_scroll();
     };
     if (exploration) {
@@ -823,7 +827,7 @@ void go_alchemy(shell::GameHost& game, const Dict& definition) {
 
 // The repair talisman of a support slot, used on the exploration screen.
 void use_repair(shell::GameHost& game, const Dict& context) {
-    XuhaiExplorationScreen* screen = context_exploration(game, context);
+    registry::XuhaiExplorationScreen* screen = context_exploration(game, context);
     if (!screen) return;
     std::string slot = context.get_string("xuhai_support_slot");
     if (!repair_talisman_in_slot(screen->exploration_records(), slot,
@@ -836,7 +840,7 @@ void use_repair(shell::GameHost& game, const Dict& context) {
 // A searched time core: from its support slot through that slot's use, from a list by
 // taking it out and adding its voyage time; the run is saved either way.
 void use_time_core(shell::GameHost& game, const Dict& context) {
-    XuhaiExplorationScreen* screen = context_exploration(game, context);
+    registry::XuhaiExplorationScreen* screen = context_exploration(game, context);
     if (!screen) return;
     TimeCoreTake core =
         take_time_core(screen->exploration_records(), context.get_string("time_core_zone"),
@@ -882,8 +886,8 @@ void use_facility_furnace(shell::GameHost& game, const Dict& definition, const D
     // Told once the icon is home, so the tip does not sit under the flight.
     auto arrived = [](shell::GameHost& g) {
         tip(g, shell::authored_text("treasury.furnace_installed"), GREEN_TIP);
-        if (auto* tasks = g.host().features.service<tasks::TaskShortcutService>())
-            tasks->refresh_main_task_shortcut(g);
+        if (auto* tasks = g.host().features.service<registry::TaskShortcutService>())
+            tasks->refresh_main_task_shortcut();
     };
     if (!flight || starts.empty()) {
         close_item_detail_dialog(game);

@@ -35,6 +35,22 @@
 namespace veltmar::treasury {
 
 using items::instance_id_text;
+using xuhai_gear::CargoGridViewport;
+using xuhai_gear::CELL_SIZE;
+using xuhai_gear::CELL_STEP;
+using xuhai_gear::HANDLE_TRAVEL;
+using xuhai_gear::PAGE_COLUMNS;
+using xuhai_gear::PAGE_CONTENT_HEIGHT;
+using xuhai_gear::PAGE_ROWS;
+using xuhai_gear::PAGE_SCROLL_RANGE;
+using xuhai_gear::PAGE_VIEW_HEIGHT;
+using xuhai_gear::PAGE_VIEW_WIDTH;
+using xuhai_gear::SAFE_COLUMNS;
+using xuhai_gear::SAFE_FOUR_ROW_CELL;
+using xuhai_gear::SAFE_FOUR_ROW_STEP;
+using xuhai_gear::SMALL_CELL;
+using xuhai_gear::SMALL_STEP;
+using xuhai_gear::span;
 
 namespace {
 
@@ -196,24 +212,25 @@ void TreasuryDialog::on_enter_tree() {
     set_process(true);
 }
 
-XuhaiPrepScreen* TreasuryDialog::xuhai_prep() const {
+registry::XuhaiPrepScreen* TreasuryDialog::xuhai_prep() const {
     Node* n = prep_.get();
-    return n && !n->is_queued_for_deletion() ? dynamic_cast<XuhaiPrepScreen*>(n) : nullptr;
+    return n && !n->is_queued_for_deletion() ? dynamic_cast<registry::XuhaiPrepScreen*>(n)
+                                             : nullptr;
 }
 
 void TreasuryDialog::pull_prep() {
-    if (XuhaiPrepScreen* prep = xuhai_prep(); prep && game_)
+    if (registry::XuhaiPrepScreen* prep = xuhai_prep(); prep && game_)
         prep_records_into_state(prep->prep_records(), game_->host().roster.state);
 }
 
 void TreasuryDialog::push_prep() {
-    if (XuhaiPrepScreen* prep = xuhai_prep(); prep && game_)
+    if (registry::XuhaiPrepScreen* prep = xuhai_prep(); prep && game_)
         state_into_prep_records(game_->host().roster.state, prep->prep_records());
 }
 
 void TreasuryDialog::setup_xuhai_prep(shell::GameHost& game, Node* prep_screen) {
-    prep_ = dynamic_cast<XuhaiPrepScreen*>(prep_screen) ? prep_screen->weak_ref<Node>()
-                                                        : WeakRef<Node>();
+    prep_ = dynamic_cast<registry::XuhaiPrepScreen*>(prep_screen) ? prep_screen->weak_ref<Node>()
+                                                                  : WeakRef<Node>();
     setup(game);
 }
 
@@ -740,7 +757,7 @@ void TreasuryDialog::build_page_grid() {
 // The card's numbers along its foot (durability, bonus, hold size, charges), read from the
 // preparation page's records while the treasury stands over it.
 void TreasuryDialog::add_loadout_caption(Control* card, const std::string& slot, const Dict& held) {
-    XuhaiPrepScreen* prep = xuhai_prep();
+    registry::XuhaiPrepScreen* prep = xuhai_prep();
     const std::string caption =
         xuhai_gear::loadout_caption(slot, held, prep ? prep->prep_records() : Dict());
     if (caption.empty()) return;
@@ -1007,7 +1024,7 @@ void TreasuryDialog::build_close() {
 void TreasuryDialog::close_dialog() {
     if (selecting_ || !game_) return;
     // The preparation screen shows what was changed here before the treasury goes.
-    if (XuhaiPrepScreen* prep = xuhai_prep()) prep->draw_prep();
+    if (registry::XuhaiPrepScreen* prep = xuhai_prep()) prep->draw_prep();
     game_->dialogs().close_dialog_with_effect(this);
 }
 
@@ -1238,7 +1255,7 @@ void TreasuryDialog::handle_drop(const std::string& target, const Dict& p, int g
 void TreasuryDialog::route_drop(const std::string& target, const Dict& p, int gx, int gy, int w,
                                 int h) {
     Host& host = game_->host();
-    XuhaiPrepScreen* prep = xuhai_prep();
+    registry::XuhaiPrepScreen* prep = xuhai_prep();
     std::string from = p.get_string("zone");
     std::string id = p.get_string("id");
     std::string slot = p.get_string("slot");
@@ -1254,7 +1271,8 @@ void TreasuryDialog::route_drop(const std::string& target, const Dict& p, int gx
         options.put_back_shown = [weak = weak_ref<TreasuryDialog>()] {
             TreasuryDialog* t = weak.get();
             if (!t) return;
-            if (XuhaiPrepScreen* shown_prep = t->xuhai_prep()) shown_prep->defer_prep_refresh();
+            if (registry::XuhaiPrepScreen* shown_prep = t->xuhai_prep())
+                shown_prep->defer_prep_refresh();
             t->defer_refresh_preserving_scroll();
         };
         EquipResult r = equip_instance(host, holder, zone, id, options);

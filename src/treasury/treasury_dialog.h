@@ -12,6 +12,10 @@
 #include "core/value.h"
 #include "engine/control.h"
 
+namespace veltmar::registry {
+class XuhaiPrepScreen;
+}
+
 namespace veltmar::shell {
 class GameHost;
 }
@@ -21,9 +25,6 @@ namespace veltmar::treasury {
 // The landing-place ghost of a drag over a drop zone, and its colour where it cannot land.
 inline constexpr const char* DROP_GHOST_NAME = "DropGhost";
 inline constexpr const char* DROP_REFUSED_COLOUR = "#c4233e";
-
-class CargoGridViewport;
-class XuhaiPrepScreen;
 
 class TreasuryDialog : public Control {
     VELTMAR_NODE_CLASS(TreasuryDialog)
@@ -36,7 +37,7 @@ class TreasuryDialog : public Control {
     // XuhaiPrepScreen).
     void setup_xuhai_prep(shell::GameHost& game, Node* prep_screen);
     // The linked preparation screen, or null (never linked, or freed since).
-    XuhaiPrepScreen* xuhai_prep() const;
+    registry::XuhaiPrepScreen* xuhai_prep() const;
     // Preparation mode: the screen's records over the state before an action, and the
     // state's result back into them after it.
     void pull_prep();

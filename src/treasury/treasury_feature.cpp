@@ -7,46 +7,43 @@
 #include "xuhai_gear/xuhai_gear_service.h"
 #include "xuhai_gear/xuhai_item_icons.h"
 
-namespace veltmar::features {
+namespace veltmar::treasury {
 
 namespace {
 
-struct TreasuryItemDetail : treasury::ItemDetailService {
-    void open_item_detail(shell::GameHost& game, const Dict& definition,
-                          const Dict& context) override {
-        treasury::open_item_detail_dialog(game, definition, context);
+struct TreasuryItemDetail : registry::ItemDetailService {
+    shell::GameHost* game_ = nullptr;
+    void open_item_detail(const Dict& definition, const Dict& context) override {
+        treasury::open_item_detail_dialog(*game_, definition, context);
     }
-    void refresh_treasury(shell::GameHost& game) override {
-        treasury::populate_inventory_dialog(game);
+    void refresh_treasury() override { treasury::populate_inventory_dialog(*game_); }
+    TextureRef inventory_icon(const Dict& definition) override {
+        return treasury::inventory_icon_texture(*game_, definition);
     }
-    TextureRef inventory_icon(shell::GameHost& game, const Dict& definition) override {
-        return treasury::inventory_icon_texture(game, definition);
-    }
-    bool inventory_icon_ready(shell::GameHost& game, const Dict& definition) override {
+    bool inventory_icon_ready(const Dict& definition) override {
         // Only a gear icon is cut from a sheet; the others are pictures of their own.
-        auto* gear = game.host().features.service<xuhai_gear::XuhaiGearService>();
+        auto* gear = game_->host().features.service<xuhai_gear::XuhaiGearService>();
         return !gear || xuhai_gear::gear_sheet_cell(definition).path.empty() ||
                gear->loot_icon_ready(definition);
     }
-    void fill_item_icon(shell::GameHost& game, Control* owner, const Dict& definition,
-                        Rect2 rect) override {
-        treasury::fill_item_icon(game, owner, definition, rect, false);
+    void fill_item_icon(Control* owner, const Dict& definition, Rect2 rect) override {
+        treasury::fill_item_icon(*game_, owner, definition, rect, false);
     }
-    void open_treasury_for_prep(shell::GameHost& game, Node* prep_screen) override {
-        treasury::open_inventory_dialog_for_prep(game, prep_screen);
+    void open_treasury_for_prep(Node* prep_screen) override {
+        treasury::open_inventory_dialog_for_prep(*game_, prep_screen);
     }
-    void set_exploration_screen(shell::GameHost& game, Node* screen) override {
-        treasury::set_exploration_screen(game, screen);
+    void set_exploration_screen(Node* screen) override {
+        treasury::set_exploration_screen(*game_, screen);
     }
-    treasury::XuhaiPrepScreen* linked_prep_screen(shell::GameHost& game) override {
-        treasury::TreasuryDialog* d = treasury::inventory_dialog(game);
+    registry::XuhaiPrepScreen* linked_prep_screen() override {
+        treasury::TreasuryDialog* d = treasury::inventory_dialog(*game_);
         return d ? d->xuhai_prep() : nullptr;
     }
 };
 
 }  // namespace
 
-const shell::GameFeature& treasury_game_feature() {
+const shell::GameFeature& game_feature() {
     static const shell::GameFeature feature = [] {
         shell::GameFeature f;
         f.name = "treasury";
@@ -69,8 +66,9 @@ const shell::GameFeature& treasury_game_feature() {
         f.founded_main_screen = treasury::draw_inventory_dialog_ahead;
         f.after_loaded_main_screen = treasury::draw_inventory_dialog_ahead;
         f.install = [](shell::GameHost& game) {
-            static TreasuryItemDetail service;
-            game.host().features.provide<treasury::ItemDetailService>(service);
+            TreasuryItemDetail& service = game.host().features.fields<TreasuryItemDetail>();
+            service.game_ = &game;
+            game.host().features.provide<registry::ItemDetailService>(service);
         };
         f.reset_dialog_state = [](shell::GameHost& game) {
             auto& fields = treasury::treasury_fields(game);
@@ -84,4 +82,4 @@ const shell::GameFeature& treasury_game_feature() {
     return feature;
 }
 
-}  // namespace veltmar::features
+}  // namespace veltmar::treasury

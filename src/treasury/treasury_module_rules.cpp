@@ -1,10 +1,10 @@
 #include "registry/feature_module.h"
 
-namespace veltmar::features {
+namespace veltmar::treasury {
 
 // The treasury keeps nothing of its own in the save: the pages, the items and the ship's
 // storages belong to the items rules, which normalise them.
-const registry::FeatureModule& treasury_module() {
+const registry::FeatureModule& feature_module() {
     static const registry::FeatureModule module = [] {
         registry::FeatureModule m;
         m.name = "treasury";
@@ -13,4 +13,4 @@ const registry::FeatureModule& treasury_module() {
     return module;
 }
 
-}  // namespace veltmar::features
+}  // namespace veltmar::treasury

@@ -216,15 +216,15 @@ float clamp_ratio(float r) {
 }
 
 float page_offset_for_ratio(float r) {
-    return clamp_ratio(r) * std::max(0, PAGE_SCROLL_RANGE);
+    return clamp_ratio(r) * std::max(0, xuhai_gear::PAGE_SCROLL_RANGE);
 }
 
 float page_ratio_for_offset(float offset) {
-    return clamp_ratio(offset / std::max(1, PAGE_SCROLL_RANGE));
+    return clamp_ratio(offset / std::max(1, xuhai_gear::PAGE_SCROLL_RANGE));
 }
 
 float track_ratio_for_point(float y) {
-    return clamp_ratio((y - HANDLE_HEIGHT / 2) / HANDLE_TRAVEL);
+    return clamp_ratio((y - xuhai_gear::HANDLE_HEIGHT / 2) / xuhai_gear::HANDLE_TRAVEL);
 }
 
 // ---------------------------------------------------------------- safe box and hold
@@ -237,8 +237,8 @@ int safe_capacity(const Dict& state) {
 }
 
 bool safe_cell_enabled(int column, int row, int capacity) {
-    if (column < 0 || column >= SAFE_COLUMNS || row < 0) return false;
-    return xuhai_gear::safe_cell_is_enabled({column, row}, capacity, {SAFE_COLUMNS, 4});
+    if (column < 0 || column >= xuhai_gear::SAFE_COLUMNS || row < 0) return false;
+    return xuhai_gear::safe_cell_is_enabled({column, row}, capacity, {xuhai_gear::SAFE_COLUMNS, 4});
 }
 
 bool safe_place_enabled(int gx, int gy, int w, int h, int capacity) {
@@ -326,14 +326,15 @@ MoveResult move_on_page(Dict& state, const std::string& id, int page, int gx, in
     auto fp = page_footprint(entry);
     if (!shape_matches(fp, w, h)) return refused();
     CellTest blocked = page_blocked_cells(state, page, id);
-    if (!place_free(blocked, PAGE_COLUMNS, PAGE_ROWS, gx, gy, w, h)) {
+    if (!place_free(blocked, xuhai_gear::PAGE_COLUMNS, xuhai_gear::PAGE_ROWS, gx, gy, w, h)) {
         // A herb, or sand over another stack, finds the first free place of the page; any
         // other item stays where it was. Two items never share a cell.
         if (!is_facility_herb_or_sand(entry)) return refused();
         bool found = false;
-        for (int y = 0; !found && y <= PAGE_ROWS - fp.second; ++y)
-            for (int x = 0; !found && x <= PAGE_COLUMNS - fp.first; ++x)
-                if (place_free(blocked, PAGE_COLUMNS, PAGE_ROWS, x, y, fp.first, fp.second)) {
+        for (int y = 0; !found && y <= xuhai_gear::PAGE_ROWS - fp.second; ++y)
+            for (int x = 0; !found && x <= xuhai_gear::PAGE_COLUMNS - fp.first; ++x)
+                if (place_free(blocked, xuhai_gear::PAGE_COLUMNS, xuhai_gear::PAGE_ROWS, x, y,
+                               fp.first, fp.second)) {
                     gx = x;
                     gy = y;
                     found = true;
@@ -403,7 +404,8 @@ MoveResult unequip_to_page(Dict& state, const std::string& slot, int page, int g
     std::string id = instance_id_text(record.get("instance_id"));
     if (id.empty() || in_treasury(state, id)) return refused();
     if (!shape_matches(page_footprint(record), w, h)) return refused();
-    if (!place_free(page_blocked_cells(state, page, {}), PAGE_COLUMNS, PAGE_ROWS, gx, gy, w, h))
+    if (!place_free(page_blocked_cells(state, page, {}), xuhai_gear::PAGE_COLUMNS,
+                    xuhai_gear::PAGE_ROWS, gx, gy, w, h))
         return refused();
     record.set("inventory_page", page);
     set_storage_place(record, gx, gy, w, h);
@@ -517,8 +519,8 @@ StoreResult store_return_item(Dict& state, const std::string& zone, const std::s
     if (!shape_matches(page_footprint(item), size.first, size.second)) return out;
     items::Placement p;
     if (gx >= 0 && gy >= 0) {
-        if (place_free(page_blocked_cells(state, page, {}), PAGE_COLUMNS, PAGE_ROWS, gx, gy,
-                       size.first, size.second))
+        if (place_free(page_blocked_cells(state, page, {}), xuhai_gear::PAGE_COLUMNS,
+                       xuhai_gear::PAGE_ROWS, gx, gy, size.first, size.second))
             p = items::Placement{true, page, gx, gy};
     } else {
         p = items::inventory_find_space(state, size, page);

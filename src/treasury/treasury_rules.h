@@ -15,8 +15,12 @@
 #include "core/value.h"
 #include "xuhai_gear/cargo_grid_rules.h"
 
+namespace veltmar::shell {
+class Host;
+}
+
 namespace veltmar {
-struct Host;
+using shell::Host;
 }
 
 namespace veltmar::treasury {

@@ -65,11 +65,7 @@ struct GameRun : xuhai_gear::XuhaiRunService {
 
 }  // namespace
 
-}  // namespace xuhai
-
-namespace features {
-
-const shell::GameFeature& xuhai_game_feature() {
+const shell::GameFeature& game_feature() {
     static const shell::GameFeature feature = [] {
         shell::GameFeature f;
         f.name = "xuhai";
@@ -102,6 +98,6 @@ const shell::GameFeature& xuhai_game_feature() {
     return feature;
 }
 
-}  // namespace features
+}  // namespace xuhai
 
 }  // namespace veltmar

@@ -635,8 +635,8 @@ void GameRunHost::request_gameplay_checkpoint() {
 }
 
 void GameRunHost::refresh_task_shortcut() {
-    if (auto* s = game_.host().features.service<tasks::TaskShortcutService>())
-        s->refresh_main_task_shortcut(game_);
+    if (auto* s = game_.host().features.service<registry::TaskShortcutService>())
+        s->refresh_main_task_shortcut();
 }
 
 Control* expedition_dialog(shell::GameHost& game) {

@@ -36,7 +36,7 @@ std::optional<Control*> xuhai_dialog_target(shell::GuideAsk& a) {
         const bool ready =
             !formation.empty() &&
             h.roster.state.get_dict("formations").get_dict(formation).get_bool("unlocked") &&
-            !formations::formation_configured_members(formations::host_formations(h), formation)
+            !battle::formation_configured_members(formations::host_formations(h), formation)
                  .empty();
         return a.pick(
             surface->get_node(ready ? "PrepScreen/EnterButton" : "PrepScreen/FormationButton"),

@@ -7,8 +7,12 @@
 #include "xuhai/xuhai_run_host.h"
 #include "xuhai_gear/xuhai_gear_module.h"
 
-namespace veltmar {
+namespace veltmar::shell {
 class Host;
+}
+
+namespace veltmar {
+using shell::Host;
 }
 
 namespace veltmar::xuhai {

@@ -51,20 +51,16 @@ RelicRunProgress* HostRun::relic_progress() {
 }
 
 int HostRun::strongest_living_realm() {
-    auto* tasks = host_.features.service<tasks::TaskService>();
+    auto* tasks = host_.features.service<xunyuan::TaskService>();
     return tasks ? static_cast<int>(tasks->task_stage_index()) : 0;
 }
 
 void HostRun::increment_task_metric(const std::string& metric, int64_t amount) {
-    if (auto* tasks = host_.features.service<tasks::TaskService>())
+    if (auto* tasks = host_.features.service<xunyuan::TaskService>())
         tasks->increment_task_metric(metric, amount);
 }
 
-}  // namespace xuhai
-
-namespace features {
-
-const registry::FeatureModule& xuhai_module() {
+const registry::FeatureModule& feature_module() {
     static const registry::FeatureModule module = [] {
         registry::FeatureModule m;
         m.name = "xuhai";
@@ -91,6 +87,6 @@ const registry::FeatureModule& xuhai_module() {
     return module;
 }
 
-}  // namespace features
+}  // namespace xuhai
 
 }  // namespace veltmar

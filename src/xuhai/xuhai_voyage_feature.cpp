@@ -40,7 +40,7 @@ constexpr float MARKER_GAP = 4.0f;
 constexpr float MARKER_NODE_OVERLAP = 20.0f;
 constexpr float NODE_ICON_EXTENT = 120.0f;
 
-class VoyageService : public XuhaiVoyageService {
+class VoyageService : public registry::XuhaiVoyageService {
   public:
     explicit VoyageService(shell::GameHost& game) : game_(game) {}
     Array route_ids() override { return enemies::route_ids(); }
@@ -145,7 +145,7 @@ void draw_enemy_markers(Control& dialog, const Dict& run) {
 
 // The voyage as the item detail sees it: a time core or repair talisman used from the popup
 // acts on the run of this dialog.
-class VoyageExplorationLink : public Node, public treasury::XuhaiExplorationScreen {
+class VoyageExplorationLink : public Node, public registry::XuhaiExplorationScreen {
     VELTMAR_NODE_CLASS(VoyageExplorationLink)
     VoyageExplorationLink(shell::GameHost& game, Control* dialog)
         : game_(game), dialog_(dialog->weak_ref<Control>()) {
@@ -191,7 +191,7 @@ void install_voyage(shell::GameHost& game) {
     Host& host = game.host();
     static std::unique_ptr<VoyageService> service;
     service = std::make_unique<VoyageService>(game);
-    host.features.provide<XuhaiVoyageService>(*service);
+    host.features.provide<registry::XuhaiVoyageService>(*service);
     register_encounter_popup_type();
     set_voyage_hooks(VoyageHooks{
         [&host](Dict enemy) {
@@ -199,7 +199,7 @@ void install_voyage(shell::GameHost& game) {
                 battle::SectBattleRunFactory::calibrate_xuhai_enemy(battle->battle_host(), enemy);
         },
         [&host]() -> std::string {
-            auto* tasks = host.features.service<tasks::TaskService>();
+            auto* tasks = host.features.service<xunyuan::TaskService>();
             return tasks ? tasks->current_tutorial_task().get_string("id") : std::string();
         }});
 }
@@ -214,8 +214,8 @@ void draw_voyage_layer(shell::GameHost& game, Control& dialog, Dict& run) {
     if (!holder) holder = &dialog;
     Node* link = holder->get_node("VoyageExplorationLink");
     if (!link) link = holder->add_child(std::make_unique<VoyageExplorationLink>(game, &dialog));
-    if (auto* detail = game.host().features.service<treasury::ItemDetailService>())
-        detail->set_exploration_screen(game, link);
+    if (auto* detail = game.host().features.service<registry::ItemDetailService>())
+        detail->set_exploration_screen(link);
     // A redraw frees the dialog's covers; a transition still under way keeps its lock.
     if (run.get_bool("encounter_transition_locked"))
         set_encounter_transition_lock(&dialog, run, true);

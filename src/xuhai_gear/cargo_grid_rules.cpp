@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace veltmar::treasury {
+namespace veltmar::xuhai_gear {
 
 float cargo_content_height(int rows) {
     return span(rows);
@@ -48,4 +48,4 @@ void CargoScroll::drag_edge_step(float y, double delta) {
         set_offset(offset + static_cast<float>(240.0 * delta));
 }
 
-}  // namespace veltmar::treasury
+}  // namespace veltmar::xuhai_gear

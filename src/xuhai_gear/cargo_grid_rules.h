@@ -3,7 +3,7 @@
 // The geometry every item grid shares (the treasury's pages and the ship's storages) and the
 // scroll of the flying boat's hold, which may be taller than the six rows on screen.
 
-namespace veltmar::treasury {
+namespace veltmar::xuhai_gear {
 
 // Cells of 68 placed at a step of 67 in every item grid.
 constexpr int CELL_SIZE = 68;
@@ -20,7 +20,6 @@ constexpr float SMALL_CELL = 67.5f;
 constexpr float SMALL_STEP = 66.5f;
 constexpr float SAFE_FOUR_ROW_CELL = 50.5f;
 constexpr float SAFE_FOUR_ROW_STEP = 49.5f;
-constexpr int SAFE_COLUMNS = 4;
 
 // Pixel side of a run of `cells` cells at a step.
 inline float span(int cells, float step = CELL_STEP, float cell = CELL_SIZE) {
@@ -45,4 +44,4 @@ struct CargoScroll {
 };
 float cargo_content_height(int rows);
 
-}  // namespace veltmar::treasury
+}  // namespace veltmar::xuhai_gear

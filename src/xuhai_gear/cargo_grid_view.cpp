@@ -8,7 +8,7 @@
 #include "ui/node_util.h"
 #include "ui/widget_factory.h"
 
-namespace veltmar::treasury {
+namespace veltmar::xuhai_gear {
 
 namespace {
 
@@ -238,4 +238,4 @@ void CargoGridViewport::on_process(double delta) {
     apply();
 }
 
-}  // namespace veltmar::treasury
+}  // namespace veltmar::xuhai_gear

@@ -8,7 +8,7 @@
 #include "engine/control.h"
 #include "xuhai_gear/cargo_grid_rules.h"
 
-namespace veltmar::treasury {
+namespace veltmar::xuhai_gear {
 
 class CargoGridViewport : public Control {
     VELTMAR_NODE_CLASS(CargoGridViewport)
@@ -42,4 +42,4 @@ class CargoGridViewport : public Control {
     bool grid_held_ = false;
 };
 
-}  // namespace veltmar::treasury
+}  // namespace veltmar::xuhai_gear

@@ -309,7 +309,7 @@ void apply_prep_safe_layout(Control* page) {
         c->set_position(
             {r.position.x, r.position.y + (bottom_bar ? bottom_shift : safe.position.y)});
         if (c->get_name() == "CargoFrame") grow_cargo_frame(c, r.size.y + extra_height);
-        if (auto* view = dynamic_cast<treasury::CargoGridViewport*>(c))
+        if (auto* view = dynamic_cast<xuhai_gear::CargoGridViewport*>(c))
             view->set_view_height(std::max(0.0f, r.size.y + extra_height));
     }
 }
@@ -808,7 +808,7 @@ void XuhaiExpeditionDialog::draw_prep() {
         for (const Value& v : run_.get_array("cargo_items"))
             card_for(v.as_dict(), "cargo", cargo_at, 67, 68);
     if (cargo_grid.first > 0)
-        if (auto* view = treasury::CargoGridViewport::attach(
+        if (auto* view = xuhai_gear::CargoGridViewport::attach(
                 page, {40, CARGO_TOP}, cargo_grid.first, cargo_grid.second, this))
             view->set_z_index(4);
 
@@ -826,8 +826,8 @@ void XuhaiExpeditionDialog::draw_prep() {
         return b;
     };
     connect("TreasuryButton/Action", [](XuhaiExpeditionDialog& d) {
-        if (auto* s = d.game_->host().features.service<treasury::ItemDetailService>())
-            s->open_treasury_for_prep(*d.game_, &d);
+        if (auto* s = d.game_->host().features.service<registry::ItemDetailService>())
+            s->open_treasury_for_prep(&d);
     });
     connect("FormationButton/Action", [](XuhaiExpeditionDialog& d) {
         if (auto* b = d.game_->host().features.service<battle::BattleService>())
@@ -899,7 +899,7 @@ void XuhaiExpeditionDialog::handle_equipment_drop(const std::string& slot, const
 }
 
 void XuhaiExpeditionDialog::open_detail(const Dict& item, const std::string& slot) {
-    auto* s = game_->host().features.service<treasury::ItemDetailService>();
+    auto* s = game_->host().features.service<registry::ItemDetailService>();
     if (!s || item.empty()) return;
     Dict shown = normalize_return_loot(item);
     std::string source = run_.get_string("item_detail_source", "xuhai_exploration");
@@ -936,7 +936,7 @@ void XuhaiExpeditionDialog::open_detail(const Dict& item, const std::string& slo
             context.set("source", "return_storage");
         }
     }
-    s->open_item_detail(*game_, shown, context);
+    s->open_item_detail(shown, context);
 }
 
 // ---------------------------------------------------------------- the slot
@@ -1199,8 +1199,8 @@ void XuhaiExpeditionDialog::draw_storage(const Dict& box_in) {
     if (has_hold) {
         for (const Value& v : run_.get_array("cargo_items"))
             card_for(v.as_dict(), "cargo", cargo_at, 67, 68, "CargoItem_");
-        if (auto* view = treasury::CargoGridViewport::attach(this, {40, 845}, cargo_grid.first,
-                                                             cargo_grid.second, this))
+        if (auto* view = xuhai_gear::CargoGridViewport::attach(this, {40, 845}, cargo_grid.first,
+                                                               cargo_grid.second, this))
             view->set_z_index(4);
     }
     sync_active_loot_box(run_);

@@ -5,7 +5,7 @@
 // draws its preparation page (formation, power and carried value, the loadout cards, the
 // safe box and the hold with their items, the pickers, the entry sequence) and offers the
 // item card kit the run's storage screen shares. The treasury edits the page's working
-// records while it is open over it (treasury::XuhaiPrepScreen).
+// records while it is open over it (registry::XuhaiPrepScreen).
 
 #include <memory>
 #include <string>
@@ -40,7 +40,7 @@ class GameGearHost : public HostGear {
     shell::GameHost& game_;
 };
 
-class XuhaiExpeditionDialog : public Control, public treasury::XuhaiPrepScreen {
+class XuhaiExpeditionDialog : public Control, public registry::XuhaiPrepScreen {
     VELTMAR_NODE_CLASS(XuhaiExpeditionDialog)
     XuhaiExpeditionDialog();
 
@@ -64,7 +64,7 @@ class XuhaiExpeditionDialog : public Control, public treasury::XuhaiPrepScreen {
     // storage screen (back to the map); false when none of them is showing.
     bool handle_back();
 
-    // treasury::XuhaiPrepScreen
+    // registry::XuhaiPrepScreen
     Dict& prep_records() override { return run_; }
     void draw_prep() override;
     void defer_prep_refresh() override;

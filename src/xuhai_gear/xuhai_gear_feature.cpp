@@ -36,7 +36,7 @@ Dict route_record(const std::string& route_id) {
     return Dict();
 }
 
-struct GameGear : XuhaiGearService, XuhaiPrepResume {
+struct GameGear : XuhaiGearService, registry::XuhaiPrepResume {
     shell::GameHost* game = nullptr;
 
     // Only the expedition's own items: gear, supports and loot records.
@@ -115,11 +115,7 @@ GameGear& game_gear(shell::GameHost& game) {
 
 }  // namespace
 
-}  // namespace xuhai_gear
-
-namespace features {
-
-const shell::GameFeature& xuhai_gear_game_feature() {
+const shell::GameFeature& game_feature() {
     static const shell::GameFeature feature = [] {
         shell::GameFeature f;
         f.name = "xuhai_gear";
@@ -136,13 +132,13 @@ const shell::GameFeature& xuhai_gear_game_feature() {
         f.install = [](shell::GameHost& game) {
             xuhai_gear::GameGear& g = xuhai_gear::game_gear(game);
             game.host().features.provide<xuhai_gear::XuhaiGearService>(g);
-            game.host().features.provide<xuhai_gear::XuhaiPrepResume>(g);
+            game.host().features.provide<registry::XuhaiPrepResume>(g);
         };
         return f;
     }();
     return feature;
 }
 
-}  // namespace features
+}  // namespace xuhai_gear
 
 }  // namespace veltmar

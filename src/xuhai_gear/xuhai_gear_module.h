@@ -5,8 +5,12 @@
 
 #include "xuhai_gear/xuhai_gear_host.h"
 
-namespace veltmar {
+namespace veltmar::shell {
 class Host;
+}
+
+namespace veltmar {
+using shell::Host;
 }
 
 namespace veltmar::xuhai_gear {

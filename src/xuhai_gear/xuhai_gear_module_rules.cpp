@@ -47,22 +47,22 @@ bool HostGear::commit_state_off_frame(const Dict& candidate, std::function<void(
 }
 
 Dict HostGear::formation_by_id(const std::string& id) {
-    return formations::formation_by_id(id);
+    return items::formation_by_id(id);
 }
 
 Array HostGear::formation_configured_members(const std::string& id) {
     if (id.empty()) return Array();
-    return formations::formation_configured_members(formations::host_formations(host_), id);
+    return battle::formation_configured_members(formations::host_formations(host_), id);
 }
 
 Dict HostGear::formation_bonus_values(const std::string& id) {
     if (id.empty()) return Dict();
-    return formations::formation_bonus_values(formations::host_formations(host_), id);
+    return battle::formation_bonus_values(formations::host_formations(host_), id);
 }
 
 int64_t HostGear::formation_total_power(const std::string& id) {
     if (id.empty()) return 0;
-    return formations::formation_total_power(formations::host_formations(host_), id);
+    return battle::formation_total_power(formations::host_formations(host_), id);
 }
 
 int64_t HostGear::character_combat_health(const Dict& person) {
@@ -81,11 +81,7 @@ void HostGear::end_roster_calculation() {
     shell::end_roster_calculation(host_);
 }
 
-}  // namespace xuhai_gear
-
-namespace features {
-
-const registry::FeatureModule& xuhai_gear_module() {
+const registry::FeatureModule& feature_module() {
     static const registry::FeatureModule module = [] {
         registry::FeatureModule m;
         m.name = "xuhai_gear";
@@ -99,6 +95,6 @@ const registry::FeatureModule& xuhai_gear_module() {
     return module;
 }
 
-}  // namespace features
+}  // namespace xuhai_gear
 
 }  // namespace veltmar

@@ -11,7 +11,7 @@
 #include "core/value.h"
 #include "people/people_services.h"
 
-namespace veltmar::tasks {
+namespace veltmar::xunyuan {
 
 class TaskService : public people::TaskMetrics {
   public:
@@ -24,4 +24,4 @@ class TaskService : public people::TaskMetrics {
     virtual int64_t strongest_roster_small_level() = 0;
 };
 
-}  // namespace veltmar::tasks
+}  // namespace veltmar::xunyuan

@@ -15,10 +15,6 @@ struct XunyuanFlowGameFields {
     std::unique_ptr<XunyuanFlow> flow;
 };
 
-}  // namespace veltmar::xunyuan
-
-namespace veltmar::features {
-
 namespace {
 
 xunyuan::XunyuanFlow* flow_of(shell::GameHost& game) {
@@ -27,7 +23,7 @@ xunyuan::XunyuanFlow* flow_of(shell::GameHost& game) {
 
 }  // namespace
 
-const shell::GameFeature& xunyuan_game_feature() {
+const shell::GameFeature& game_feature() {
     static const shell::GameFeature feature = [] {
         shell::GameFeature f;
         f.name = "xunyuan";
@@ -64,7 +60,7 @@ const shell::GameFeature& xunyuan_game_feature() {
             xunyuan::XunyuanCharacterSelectDialog::register_layout_type();
             auto& fields = game.host().features.fields<xunyuan::XunyuanFlowGameFields>();
             fields.flow = std::make_unique<xunyuan::XunyuanFlow>(game);
-            game.host().features.provide<xunyuan::XunyuanFlowService>(*fields.flow);
+            game.host().features.provide<battle::XunyuanFlowService>(*fields.flow);
             game.host().features.provide<people::FundsSupply>(*fields.flow);
             game.host().features.provide<shell::EncounterButton>(*fields.flow);
             game.host().features.provide<xunyuan::RosterPickerService>(*fields.flow);
@@ -82,4 +78,4 @@ const shell::GameFeature& xunyuan_game_feature() {
     return feature;
 }
 
-}  // namespace veltmar::features
+}  // namespace veltmar::xunyuan

@@ -50,7 +50,9 @@ inline constexpr float FALLBACK_DIALOG_WIDTH = 668;
 inline constexpr float FALLBACK_DIALOG_HEIGHT = 1060;
 inline constexpr float CONTENT_X = 48, CONTENT_Y = 194, CONTENT_W = 572, CONTENT_H = 816;
 
-class XunyuanFlow : public XunyuanFlowService, public RosterPickerService, public XunyuanPopupHost {
+class XunyuanFlow : public battle::XunyuanFlowService,
+                    public RosterPickerService,
+                    public XunyuanPopupHost {
   public:
     explicit XunyuanFlow(shell::GameHost& game);
     ~XunyuanFlow() override;

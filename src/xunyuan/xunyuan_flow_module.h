@@ -12,8 +12,12 @@
 #include "core/value.h"
 #include "xunyuan/xunyuan_flow_host.h"
 
-namespace veltmar {
+namespace veltmar::shell {
 class Host;
+}
+
+namespace veltmar {
+using shell::Host;
 }
 
 namespace veltmar::xunyuan {

@@ -8,8 +8,12 @@
 #include "registry/xunyuan_service.h"
 #include "xunyuan/xunyuan_host.h"
 
-namespace veltmar {
+namespace veltmar::shell {
 class Host;
+}
+
+namespace veltmar {
+using shell::Host;
 }
 
 namespace veltmar::xunyuan {
@@ -50,9 +54,9 @@ class HostXunyuan : public XunyuanHost {
     Host& host_;
 };
 
-struct XunyuanFields : XunyuanService {
+struct XunyuanFields : registry::XunyuanService {
     std::unique_ptr<HostXunyuan> adapter;
-    XunyuanHost& rules_host() override { return *adapter; }
+    XunyuanHost& rules_host() { return *adapter; }
     Dict finish_battle_choice(Dict person, const Dict& tpl, const Dict& choice,
                               const Dict& pending_result, bool won) override;
     std::string fixed_portrait_card_path(std::string_view gender, std::string_view seed) override;

@@ -63,7 +63,7 @@ int64_t HostXunyuan::progress_exp_reward(const Dict& person, int64_t rarity,
     return xunyuan_progress_exp_reward(person, rarity, scale);
 }
 void HostXunyuan::increment_task_spent_resource(std::string_view resource_key, int64_t amount) {
-    if (auto* tasks = host_.features.service<tasks::TaskService>())
+    if (auto* tasks = host_.features.service<xunyuan::TaskService>())
         tasks->increment_task_spent_resource(resource_key, amount);
     else
         XunyuanHost::increment_task_spent_resource(resource_key, amount);
@@ -114,11 +114,7 @@ void install_rules_hooks() {
     battle::set_xunyuan_growth_hooks({npc_growth::prepare, npc_growth::apply});
 }
 
-}  // namespace xunyuan
-
-namespace features {
-
-const registry::FeatureModule& xunyuan_module() {
+const registry::FeatureModule& feature_module() {
     static const registry::FeatureModule module = [] {
         registry::FeatureModule m;
         m.name = "xunyuan";
@@ -135,7 +131,9 @@ const registry::FeatureModule& xunyuan_module() {
             xunyuan::install_rules_hooks();
             xunyuan::XunyuanFields& fields = xunyuan::xunyuan_fields(host);
             fields.adapter = std::make_unique<xunyuan::HostXunyuan>(host);
-            host.features.provide<xunyuan::XunyuanService>(fields);
+            host.features.provide<registry::XunyuanService>(fields);
+            // The rules' view of the host, for the features above the encounters.
+            host.features.provide<xunyuan::XunyuanHost>(*fields.adapter);
             // The loading screen's walk over the catalogue fills the roll's two caches.
             if (auto* loading = host.features.service<xunyuan_catalog::CatalogLoading>())
                 loading->add_warmer([](const Dict& tpl) {
@@ -155,6 +153,6 @@ const registry::FeatureModule& xunyuan_module() {
     return module;
 }
 
-}  // namespace features
+}  // namespace xunyuan
 
 }  // namespace veltmar

@@ -23,11 +23,7 @@ struct CatalogLoadingFields final : CatalogLoading {
 
 }  // namespace
 
-}  // namespace xunyuan_catalog
-
-namespace features {
-
-const registry::FeatureModule& xunyuan_catalog_module() {
+const registry::FeatureModule& feature_module() {
     static const registry::FeatureModule module = [] {
         registry::FeatureModule m;
         m.name = "xunyuan_catalog";
@@ -65,6 +61,6 @@ const registry::FeatureModule& xunyuan_catalog_module() {
     return module;
 }
 
-}  // namespace features
+}  // namespace xunyuan_catalog
 
 }  // namespace veltmar

@@ -68,11 +68,7 @@ std::vector<shell::Preload> flash_preloads() {
 
 }  // namespace
 
-}  // namespace xunyuan_popup
-
-namespace features {
-
-const shell::GameFeature& xunyuan_popup_game_feature() {
+const shell::GameFeature& game_feature() {
     static const shell::GameFeature feature = [] {
         shell::GameFeature f;
         f.name = "xunyuan_popup";
@@ -94,6 +90,6 @@ const shell::GameFeature& xunyuan_popup_game_feature() {
     return feature;
 }
 
-}  // namespace features
+}  // namespace xunyuan_popup
 
 }  // namespace veltmar

@@ -1,10 +1,10 @@
 #include "registry/feature_module.h"
 
-namespace veltmar::features {
+namespace veltmar::xunyuan_popup {
 
 // The encounter popup keeps nothing in the save: its pages show what the encounter flow
 // resolved, and the flow saves.
-const registry::FeatureModule& xunyuan_popup_module() {
+const registry::FeatureModule& feature_module() {
     static const registry::FeatureModule module = [] {
         registry::FeatureModule m;
         m.name = "xunyuan_popup";
@@ -13,4 +13,4 @@ const registry::FeatureModule& xunyuan_popup_module() {
     return module;
 }
 
-}  // namespace veltmar::features
+}  // namespace veltmar::xunyuan_popup

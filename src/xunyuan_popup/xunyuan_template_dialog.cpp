@@ -9,7 +9,6 @@
 #include "engine/layout.h"
 #include "engine/scene_tree.h"
 #include "people/realm_text_rules.h"
-#include "registry/xunyuan_service.h"
 #include "shell/game_host.h"
 #include "shell/host.h"
 #include "shell/host_assets.h"
@@ -18,6 +17,7 @@
 #include "ui/ui_effects.h"
 #include "ui/ui_textures.h"
 #include "xunyuan/xunyuan_choice_rules.h"
+#include "xunyuan/xunyuan_host.h"
 #include "xunyuan/xunyuan_text_rules.h"
 #include "xunyuan_popup/xunyuan_popup_choice_rules.h"
 #include "xunyuan_popup/xunyuan_popup_result_rules.h"
@@ -414,8 +414,7 @@ TextureRef XunyuanTemplateDialog::portrait_texture(const Dict& person) const {
 
 xunyuan::XunyuanHost* XunyuanTemplateDialog::rules_host() const {
     if (!game_) return nullptr;
-    auto* service = game_->host().features.service<xunyuan::XunyuanService>();
-    return service ? &service->rules_host() : nullptr;
+    return game_->host().features.service<xunyuan::XunyuanHost>();
 }
 
 void XunyuanTemplateDialog::store_setup(xunyuan::XunyuanPopupHost* host, const Dict& person,

@@ -74,11 +74,7 @@ xunyuan_catalog::CatalogRevisionLayers catalog_layers() {
     return layers;
 }
 
-}  // namespace xunyuan_revisions
-
-namespace features {
-
-const registry::FeatureModule& xunyuan_revisions_module() {
+const registry::FeatureModule& feature_module() {
     static const registry::FeatureModule module = [] {
         registry::FeatureModule m;
         m.name = "xunyuan_revisions";
@@ -92,6 +88,6 @@ const registry::FeatureModule& xunyuan_revisions_module() {
     return module;
 }
 
-}  // namespace features
+}  // namespace xunyuan_revisions
 
 }  // namespace veltmar

@@ -20,7 +20,7 @@
 #include "yunyou/relic_collection_rules.h"
 #include "yunyou/relic_flight.h"
 
-namespace veltmar::relics {
+namespace veltmar::yunyou {
 
 namespace {
 
@@ -38,8 +38,8 @@ int64_t rank_now(const Dict& state, const std::string& id) {
 }
 
 void refresh_views(shell::GameHost& game) {
-    if (auto* detail = game.host().features.service<treasury::ItemDetailService>())
-        detail->refresh_treasury(game);
+    if (auto* detail = game.host().features.service<registry::ItemDetailService>())
+        detail->refresh_treasury();
     if (RelicCollectionDialog* d = relic_collection_dialog(game)) d->refresh_collection();
 }
 
@@ -72,8 +72,8 @@ void sync_return_storage_views(shell::GameHost& game) {
                 gear->defer_redraw(game);
             }
     // The treasury's linked screen is mostly that same dialog; a stand-in has its own records.
-    if (auto* detail = host.features.service<treasury::ItemDetailService>())
-        if (treasury::XuhaiPrepScreen* prep = detail->linked_prep_screen(game))
+    if (auto* detail = host.features.service<registry::ItemDetailService>())
+        if (registry::XuhaiPrepScreen* prep = detail->linked_prep_screen())
             if (&prep->prep_records() != done && copy_into(prep->prep_records()))
                 prep->defer_prep_refresh();
 }
@@ -210,14 +210,14 @@ void request_relic_detail_action(shell::GameHost& game, const std::string& actio
     if (rank_now(state, id) < MAX_RANK) text = "尚未满阶，出售将失去此件收藏机会\n";
     text += "出售1件，获得" + ui::formatted_resource_value(price) + "灵石";
     const int64_t revision = state.get_dict("relic_collection").get_int("revision", 0);
-    const int64_t quantity = whole(item.get("quantity"), 1);
+    const int64_t quantity = clamped_whole(item.get("quantity"), 1);
     ui::open_confirm_dialog(
         game.dialogs(), text, [&game, relic_source, instance_id, id, revision, quantity, context] {
             const Dict& live = game.host().roster.state;
             const Dict now_item = owned_item(live, relic_source, instance_id);
             if (live.get_dict("relic_collection").get_int("revision", 0) != revision ||
                 now_item.empty() || now_item.get_string("definition_id") != id ||
-                whole(now_item.get("quantity"), 1) != quantity) {
+                clamped_whole(now_item.get("quantity"), 1) != quantity) {
                 game.show_small_tip(SALE_CHANGED);
                 return;
             }
@@ -227,7 +227,7 @@ void request_relic_detail_action(shell::GameHost& game, const std::string& actio
 }
 
 bool RelicTreasuryService::is_relic(const std::string& id) {
-    return relics::is_relic(id);
+    return yunyou::is_relic(id);
 }
 
 int RelicTreasuryService::rank(const Dict& state, const std::string& id) {
@@ -237,24 +237,24 @@ int RelicTreasuryService::rank(const Dict& state, const std::string& id) {
 std::vector<std::pair<std::string, std::string>> RelicTreasuryService::attribute_rows(
     const std::string& id, int level) {
     std::vector<std::pair<std::string, std::string>> out;
-    for (const AttributeRow& r : relics::attribute_rows(id, level))
+    for (const AttributeRow& r : yunyou::attribute_rows(id, level))
         out.push_back({r.label, r.value});
     return out;
 }
 
 std::string RelicTreasuryService::sale_warning(const Dict& state, const Dict& definition) {
-    return relics::sale_warning(state, definition);
+    return yunyou::sale_warning(state, definition);
 }
 
 void RelicTreasuryService::request_relic_detail_action(shell::GameHost& game,
                                                        const std::string& action,
                                                        const Dict& definition,
                                                        const Dict& context) {
-    relics::request_relic_detail_action(game, action, definition, context);
+    yunyou::request_relic_detail_action(game, action, definition, context);
 }
 
 bool RelicTreasuryService::transaction_busy(shell::GameHost& game) {
-    return relics::transaction_busy(game);
+    return yunyou::transaction_busy(game);
 }
 
 std::vector<Rect2> RelicTreasuryService::detail_flight_starts(shell::GameHost& game) {
@@ -269,4 +269,4 @@ void RelicTreasuryService::play_flight(shell::GameHost& game, const Dict& defini
                         std::move(texture));
 }
 
-}  // namespace veltmar::relics
+}  // namespace veltmar::yunyou

@@ -14,7 +14,7 @@ namespace veltmar::shell {
 class GameHost;
 }
 
-namespace veltmar::relics {
+namespace veltmar::yunyou {
 
 inline constexpr const char* BLOCK_LOCKED = "藏珍录尚未开放，请继续修行";
 inline constexpr const char* BLOCK_BUSY = "正在收藏，请稍候";
@@ -63,4 +63,4 @@ struct RelicTreasuryService : treasury::RelicCollectionService {
                      TextureRef texture, std::function<void(shell::GameHost&)> arrived) override;
 };
 
-}  // namespace veltmar::relics
+}  // namespace veltmar::yunyou

@@ -8,7 +8,7 @@
 #include "items/xuhai_item_catalog.h"
 #include "platform/packaged_data.h"
 
-namespace veltmar::relics {
+namespace veltmar::yunyou {
 
 namespace {
 
@@ -197,4 +197,4 @@ std::vector<AttributeRow> attribute_rows(const std::string& id, int64_t rank) {
     return out;
 }
 
-}  // namespace veltmar::relics
+}  // namespace veltmar::yunyou

@@ -11,7 +11,7 @@
 
 #include "core/value.h"
 
-namespace veltmar::relics {
+namespace veltmar::yunyou {
 
 inline constexpr const char* RELIC_TABLE_PATH = "data/relic_collection.json";
 inline constexpr int MAX_RANK = 5;
@@ -58,4 +58,4 @@ struct AttributeRow {
 };
 std::vector<AttributeRow> attribute_rows(const std::string& id, int64_t rank);
 
-}  // namespace veltmar::relics
+}  // namespace veltmar::yunyou

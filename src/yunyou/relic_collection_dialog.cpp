@@ -29,25 +29,25 @@
 #include "yunyou/relic_collection_rules.h"
 #include "yunyou/yunyou_widgets.h"
 
-namespace veltmar::relics {
+namespace veltmar::yunyou {
 
 namespace {
 
 constexpr Vector2 PAGE{750, 1334};
 constexpr Vector2 CARD{150, 168};
-constexpr const char* LIGHT = "#fff6dc";
-constexpr const char* INK = "#2b1d10";
+constexpr const char* RELIC_LIGHT = "#fff6dc";
+constexpr const char* RELIC_INK = "#2b1d10";
 constexpr const char* PAGE_BACKGROUND = "美术素材/UI控件/bg/bg2.jpg";
 
-std::string art(const char* file) {
+std::string relic_art(const char* file) {
     return std::string(RELIC_ART) + file + ".png";
 }
 
 const std::vector<std::string>& page_textures() {
     static const std::vector<std::string> paths = {
-        PAGE_BACKGROUND,   art("藏珍录标题"),   art("标题左装饰"),
-        art("标题右装饰"), art("藏珍录背景框"), art("红按钮"),
-        art("绿按钮"),     art("已收录"),       art("未收录")};
+        PAGE_BACKGROUND,         relic_art("藏珍录标题"),   relic_art("标题左装饰"),
+        relic_art("标题右装饰"), relic_art("藏珍录背景框"), relic_art("红按钮"),
+        relic_art("绿按钮"),     relic_art("已收录"),       relic_art("未收录")};
     return paths;
 }
 
@@ -75,23 +75,24 @@ TextureRef relic_icon(shell::GameHost* game, const std::string& id) {
     return made;
 }
 
-Label* add_label(Control* parent, const std::string& name, const std::string& text, Rect2 rect,
-                 int size, const char* colour, const char* outline = nullptr,
-                 HAlign align = HAlign::Center) {
+Label* add_relic_label(Control* parent, const std::string& name, const std::string& text,
+                       Rect2 rect, int size, const char* colour, const char* outline = nullptr,
+                       HAlign align = HAlign::Center) {
     return yunyou::label(parent, name, text, rect, size, colour, align, outline);
 }
 
-TextureRect* add_art(Control* parent, const std::string& name, TextureRef texture, Rect2 rect,
-                     StretchMode mode = StretchMode::Scale) {
+TextureRect* add_relic_art(Control* parent, const std::string& name, TextureRef texture, Rect2 rect,
+                           StretchMode mode = StretchMode::Scale) {
     return yunyou::picture(parent, name, std::move(texture), rect, mode);
 }
 
 // The red or green button art with a white label outlined in a deeper tone of the art.
-TextureButton* add_button(Control* parent, const std::string& name, const std::string& caption,
-                          Rect2 rect, bool red, bool takes_input = true) {
+TextureButton* add_relic_button(Control* parent, const std::string& name,
+                                const std::string& caption, Rect2 rect, bool red,
+                                bool takes_input = true) {
     auto b = std::make_unique<TextureButton>();
     b->set_name(name);
-    TextureRef t = ui::load_ui_image(art(red ? "红按钮" : "绿按钮"));
+    TextureRef t = ui::load_ui_image(relic_art(red ? "红按钮" : "绿按钮"));
     b->texture_normal = b->texture_pressed = b->texture_hover = t;
     b->ignore_texture_size = true;
     b->stretch_mode = StretchMode::Scale;
@@ -99,8 +100,8 @@ TextureButton* add_button(Control* parent, const std::string& name, const std::s
     b->set_rect(rect);
     if (!takes_input) b->mouse_filter = MouseFilter::Ignore;
     TextureButton* made = parent->add_child(std::move(b));
-    add_label(made, "Caption", caption, Rect2({0, 0}, rect.size), 27, "#ffffff",
-              red ? "#5e140c" : "#0c3a2b");
+    add_relic_label(made, "Caption", caption, Rect2({0, 0}, rect.size), 27, "#ffffff",
+                    red ? "#5e140c" : "#0c3a2b");
     return made;
 }
 
@@ -211,15 +212,20 @@ void RelicCollectionDialog::refresh_collection() {
 
 void RelicCollectionDialog::build_page() {
     while (get_child_count() > 0) remove_child(get_child(get_child_count() - 1))->queue_free();
-    add_art(this, "PageBackground", ui::load_ui_image(PAGE_BACKGROUND), Rect2({0, 0}, PAGE));
-    add_art(this, "Title", ui::load_ui_image(art("藏珍录标题")), Rect2(195, 36, 360, 104));
-    add_art(this, "TitleLeft", ui::load_ui_image(art("标题左装饰")), Rect2(70, 66, 120, 44));
-    add_art(this, "TitleRight", ui::load_ui_image(art("标题右装饰")), Rect2(560, 66, 120, 44));
-    count_ = add_label(this, "CountLabel", "", Rect2(200, 146, 350, 42), 28, LIGHT, "#2a1b0e")
+    add_relic_art(this, "PageBackground", ui::load_ui_image(PAGE_BACKGROUND), Rect2({0, 0}, PAGE));
+    add_relic_art(this, "Title", ui::load_ui_image(relic_art("藏珍录标题")),
+                  Rect2(195, 36, 360, 104));
+    add_relic_art(this, "TitleLeft", ui::load_ui_image(relic_art("标题左装饰")),
+                  Rect2(70, 66, 120, 44));
+    add_relic_art(this, "TitleRight", ui::load_ui_image(relic_art("标题右装饰")),
+                  Rect2(560, 66, 120, 44));
+    count_ = add_relic_label(this, "CountLabel", "", Rect2(200, 146, 350, 42), 28, RELIC_LIGHT,
+                             "#2a1b0e")
                  ->weak_ref<Label>();
-    add_art(this, "BookFrame", ui::load_ui_image(art("藏珍录背景框")), Rect2(8, 194, 734, 1004));
-    add_button(this, "RedHeading", "仙品奇珍", Rect2(72, 210, 236, 58), true, false);
-    add_button(this, "RainbowHeading", "道品奇珍", Rect2(442, 210, 236, 58), false, false);
+    add_relic_art(this, "BookFrame", ui::load_ui_image(relic_art("藏珍录背景框")),
+                  Rect2(8, 194, 734, 1004));
+    add_relic_button(this, "RedHeading", "仙品奇珍", Rect2(72, 210, 236, 58), true, false);
+    add_relic_button(this, "RainbowHeading", "道品奇珍", Rect2(442, 210, 236, 58), false, false);
     struct Book {
         const char* quality;
         float left;
@@ -248,20 +254,23 @@ void RelicCollectionDialog::build_page() {
             button->pressed.connect([weak, id] {
                 if (RelicCollectionDialog* d = weak.get()) d->open_card(id);
             });
-            TextureRect* mask = add_art(made, "Mask", relic_icon(host_, id), Rect2(20, 0, 110, 96),
-                                        StretchMode::KeepAspectCentered);
+            TextureRect* mask =
+                add_relic_art(made, "Mask", relic_icon(host_, id), Rect2(20, 0, 110, 96),
+                              StretchMode::KeepAspectCentered);
             mask->modulate = Color(0, 0, 0, 0.8f);
-            add_label(made, "Name", "", Rect2(-6, 98, 162, 30), 22, INK);
-            add_art(made, "Status", ui::load_ui_image(art("未收录")), Rect2(12, 130, 126, 36));
-            add_label(made, "StatusLabel", "", Rect2(12, 130, 126, 36), 20, LIGHT, "#2a1b0e");
+            add_relic_label(made, "Name", "", Rect2(-6, 98, 162, 30), 22, RELIC_INK);
+            add_relic_art(made, "Status", ui::load_ui_image(relic_art("未收录")),
+                          Rect2(12, 130, 126, 36));
+            add_relic_label(made, "StatusLabel", "", Rect2(12, 130, 126, 36), 20, RELIC_LIGHT,
+                            "#2a1b0e");
         }
     }
     TextureButton* effects =
-        add_button(this, "EffectsButton", "藏珍效果", Rect2(36, 1216, 212, 72), false);
+        add_relic_button(this, "EffectsButton", "藏珍效果", Rect2(36, 1216, 212, 72), false);
     TextureButton* back =
-        add_button(this, "BackButton", "返回宗门", Rect2(269, 1216, 212, 72), true);
+        add_relic_button(this, "BackButton", "返回宗门", Rect2(269, 1216, 212, 72), true);
     TextureButton* help =
-        add_button(this, "HelpButton", "解疑答惑", Rect2(502, 1216, 212, 72), false);
+        add_relic_button(this, "HelpButton", "解疑答惑", Rect2(502, 1216, 212, 72), false);
     effects->pressed.connect([weak] {
         if (RelicCollectionDialog* d = weak.get()) d->open_effects();
     });
@@ -290,7 +299,7 @@ void RelicCollectionDialog::update_cards() {
         if (auto* name = dynamic_cast<Label*>(c->find_child("Name", false)))
             name->set_text(r > 0 ? definition(id).get_string("name") : "？？？？？");
         if (auto* status = dynamic_cast<TextureRect*>(c->find_child("Status", false)))
-            status->set_texture(ui::load_ui_image(art(r > 0 ? "已收录" : "未收录")));
+            status->set_texture(ui::load_ui_image(relic_art(r > 0 ? "已收录" : "未收录")));
         if (auto* label = dynamic_cast<Label*>(c->find_child("StatusLabel", false)))
             label->set_text(rank_label(r));
     }
@@ -298,11 +307,11 @@ void RelicCollectionDialog::update_cards() {
 
 void RelicCollectionDialog::open_card(const std::string& id) {
     if (!host_ || rank(live_collection(host_), id) <= 0) return;
-    auto* detail = host_->host().features.service<treasury::ItemDetailService>();
+    auto* detail = host_->host().features.service<registry::ItemDetailService>();
     if (!detail) return;
     Dict shown = definition(id);
     shown.set("inventory_kind", "xuhai_loot");
-    detail->open_item_detail(*host_, shown, Dict{{"source", "relic_catalog"}});
+    detail->open_item_detail(shown, Dict{{"source", "relic_catalog"}});
 }
 
 void RelicCollectionDialog::focus_relic(const std::string& id) {
@@ -371,12 +380,13 @@ void RelicCollectionDialog::open_help() {
     popup->configure("解疑答惑", height + 106);
     if (Control* content = popup->content_root()) {
         const int grade = ui::item_frame_tier_for_quality(Value("red"), 7);
-        add_art(content, "ExampleFrame",
-                ui::settlement_frame_texture(ui::item_frame_reference(grade)),
-                Rect2(202, 0, 88, 88));
-        add_art(content, "ExampleIcon", relic_icon(host_, "loot_top_red_1"), Rect2(208, 6, 76, 76),
-                StretchMode::KeepAspectCentered);
-        add_label(content, "ExampleBadge", "真", Rect2(262, 0, 28, 28), 20, "#ffffff", "#8a1c12");
+        add_relic_art(content, "ExampleFrame",
+                      ui::settlement_frame_texture(ui::item_frame_reference(grade)),
+                      Rect2(202, 0, 88, 88));
+        add_relic_art(content, "ExampleIcon", relic_icon(host_, "loot_top_red_1"),
+                      Rect2(208, 6, 76, 76), StretchMode::KeepAspectCentered);
+        add_relic_label(content, "ExampleBadge", "真", Rect2(262, 0, 28, 28), 20, "#ffffff",
+                        "#8a1c12");
     }
     Label* body =
         popup->add_body_label("HelpText", wrapped, {12, 100, 468, height}, HAlign::Left, 23);
@@ -446,14 +456,14 @@ void RelicCollectionDialog::open_effects() {
         rich->set_custom_minimum_size({570, 0});
         rich->set_size({570, 0});
         rich->mouse_filter = MouseFilter::Ignore;
-        rich->add_theme_color_override("default_color", Color::from_html(INK));
+        rich->add_theme_color_override("default_color", Color::from_html(RELIC_INK));
         rich->add_theme_font_size_override("normal_font_size", 25);
         rich->set_text(line);
         lines->add_child(std::move(rich));
     }
     popup->add_child(std::move(list));
     TextureButton* back =
-        add_button(popup, "ReturnButton", "返回", Rect2(269, 1140, 212, 72), false);
+        add_relic_button(popup, "ReturnButton", "返回", Rect2(269, 1140, 212, 72), false);
     WeakRef<RelicCollectionDialog> weak = weak_ref<RelicCollectionDialog>();
     back->pressed.connect([weak] {
         RelicCollectionDialog* d = weak.get();
@@ -490,4 +500,4 @@ RelicCollectionDialog* open_relic_collection_dialog(shell::GameHost& game,
     return made;
 }
 
-}  // namespace veltmar::relics
+}  // namespace veltmar::yunyou

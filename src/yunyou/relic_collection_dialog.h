@@ -16,7 +16,7 @@ namespace veltmar::shell {
 class GameHost;
 }
 
-namespace veltmar::relics {
+namespace veltmar::yunyou {
 
 inline constexpr const char* RELIC_DIALOG_FIELD = "relic_collection_dialog";
 inline constexpr const char* RELIC_ART = "美术素材/UI控件/藏珍录/";
@@ -66,4 +66,4 @@ RelicCollectionDialog* relic_collection_dialog(shell::GameHost& game);
 RelicCollectionDialog* open_relic_collection_dialog(shell::GameHost& game,
                                                     const std::string& focus_id = {});
 
-}  // namespace veltmar::relics
+}  // namespace veltmar::yunyou

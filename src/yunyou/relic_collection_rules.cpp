@@ -11,7 +11,7 @@
 #include "platform/clock.h"
 #include "yunyou/relic_collection_catalog.h"
 
-namespace veltmar::relics {
+namespace veltmar::yunyou {
 
 namespace {
 
@@ -32,7 +32,7 @@ int64_t total_at(int64_t rank) {
 }
 
 bool legacy(const Dict& collection) {
-    return whole(collection.get("version"), 1) == 1;
+    return clamped_whole(collection.get("version"), 1) == 1;
 }
 
 Dict entry_of(const Dict& collection, const std::string& id) {
@@ -67,14 +67,14 @@ int64_t treasury_quantity(const Dict& state, const std::string& relic) {
         Dict item = v.as_dict();
         if (item.get_string("definition_id") != relic || item.get_bool("tutorial_protected"))
             continue;
-        total += whole(item.get("quantity"), 1);
+        total += clamped_whole(item.get("quantity"), 1);
     }
     return total;
 }
 
 }  // namespace
 
-int64_t whole(const Value& v, int64_t fallback, int64_t ceiling) {
+int64_t clamped_whole(const Value& v, int64_t fallback, int64_t ceiling) {
     if (v.is_int()) return std::clamp<int64_t>(v.as_int(), 0, ceiling);
     if (v.is_float()) {
         const double d = v.as_float();
@@ -93,12 +93,12 @@ Dict normalize(const Value& source, int64_t now) {
     const int64_t stamp = stamp_or_clock(now);
     Dict c = source.is_dict() ? source.as_dict().duplicate(true) : Dict();
     constexpr int64_t BIG = std::numeric_limits<int64_t>::max();
-    if (whole(c.get("version"), COLLECTION_VERSION, BIG) > COLLECTION_VERSION) return c;
-    const bool old = whole(c.get("version"), 1, BIG) == 1;
+    if (clamped_whole(c.get("version"), COLLECTION_VERSION, BIG) > COLLECTION_VERSION) return c;
+    const bool old = clamped_whole(c.get("version"), 1, BIG) == 1;
     c.set("version", COLLECTION_VERSION);
-    c.set("revision", whole(c.get("revision"), 0));
-    c.set("last_settled_run_sequence", whole(c.get("last_settled_run_sequence"), 0));
-    c.set("next_run_sequence", std::max<int64_t>(1, whole(c.get("next_run_sequence"), 1)));
+    c.set("revision", clamped_whole(c.get("revision"), 0));
+    c.set("last_settled_run_sequence", clamped_whole(c.get("last_settled_run_sequence"), 0));
+    c.set("next_run_sequence", std::max<int64_t>(1, clamped_whole(c.get("next_run_sequence"), 1)));
     for (const char* key : RETIRED_KEYS) c.erase(key);
     const Value last = c.get("last_transaction_id");
     std::string text = last.is_string() ? last.as_string()
@@ -114,16 +114,17 @@ Dict normalize(const Value& source, int64_t now) {
             const Value* e = stored_entries.as_dict().find(id);
             if (!e || !e->is_dict()) continue;
             Dict entry = e->as_dict().duplicate(true);
-            const int64_t natural = whole(entry.get("natural_copies"), 0, cap);
-            const int64_t research = whole(entry.get("research_copies"), 0, cap - natural);
+            const int64_t natural = clamped_whole(entry.get("natural_copies"), 0, cap);
+            const int64_t research = clamped_whole(entry.get("research_copies"), 0, cap - natural);
             const int64_t previous = natural + research;
-            const int64_t credit = old ? total_at(previous) - previous
-                                       : whole(entry.get("legacy_credit"), 0, COPY_CAP - previous);
+            const int64_t credit =
+                old ? total_at(previous) - previous
+                    : clamped_whole(entry.get("legacy_credit"), 0, COPY_CAP - previous);
             entry.set("natural_copies", natural);
             entry.set("legacy_credit", credit + research);
             entry.erase("research_copies");
             entry.set("first_collected_game_month",
-                      whole(entry.get("first_collected_game_month"), 0));
+                      clamped_whole(entry.get("first_collected_game_month"), 0));
             entries.set(id, entry);
         }
     }
@@ -136,7 +137,7 @@ Dict normalize(const Value& source, int64_t now) {
         for (const Value& v : stored_periods.as_array()) {
             if (!v.is_dict()) continue;
             Dict from = v.as_dict();
-            Dict row{{"start", whole(from.get("start"), 0, BIG)}};
+            Dict row{{"start", clamped_whole(from.get("start"), 0, BIG)}};
             for (const char* key : ECONOMY_KEYS)
                 row.set(key, std::clamp(finite_or_zero(from.get(key)), 0.0, economy_cap(key)));
             rows.push_back(row);
@@ -152,17 +153,17 @@ Dict normalize(const Value& source, int64_t now) {
 }
 
 bool supported(const Dict& collection) {
-    const int64_t v =
-        whole(collection.get("version"), COLLECTION_VERSION, std::numeric_limits<int64_t>::max());
+    const int64_t v = clamped_whole(collection.get("version"), COLLECTION_VERSION,
+                                    std::numeric_limits<int64_t>::max());
     return v >= 1 && v <= COLLECTION_VERSION;
 }
 
 int64_t copies(const Dict& collection, const std::string& id) {
     Dict entry = entry_of(collection, id);
     if (entry.empty()) return 0;
-    const int64_t sum = whole(entry.get("natural_copies"), 0, COPY_CAP) +
-                        whole(entry.get("research_copies"), 0, COPY_CAP) +
-                        whole(entry.get("legacy_credit"), 0, COPY_CAP);
+    const int64_t sum = clamped_whole(entry.get("natural_copies"), 0, COPY_CAP) +
+                        clamped_whole(entry.get("research_copies"), 0, COPY_CAP) +
+                        clamped_whole(entry.get("legacy_credit"), 0, COPY_CAP);
     return std::min(COPY_CAP, sum);
 }
 
@@ -270,7 +271,7 @@ Array collection_plan(const Dict& state, const std::string& source,
         if (needed <= 0) break;
         if (item.get_string("definition_id") != relic || item.get_bool("tutorial_protected"))
             continue;
-        const int64_t take = std::min(needed, whole(item.get("quantity"), 1));
+        const int64_t take = std::min(needed, clamped_whole(item.get("quantity"), 1));
         if (take <= 0) continue;
         plan.push_back(
             Dict{{"source", "inventory"}, {"instance_id", item_id(item)}, {"quantity", take}});
@@ -289,7 +290,7 @@ bool has_available_collection(const Dict& state) {
         Dict item = v.as_dict();
         const std::string id = item.get_string("definition_id");
         if (!is_relic(id) || item.get_bool("tutorial_protected") || item_id(item).empty()) continue;
-        held[id] += whole(item.get("quantity"), 1);
+        held[id] += clamped_whole(item.get("quantity"), 1);
     }
     if (held.empty()) return false;
     Dict collection = normalize(stored);
@@ -312,7 +313,7 @@ Dict collect(Dict& state, const std::string& source, const std::string& instance
     if (item.get_bool("tutorial_protected")) return refuse(COLLECT_TUTORIAL);
     const int64_t needed = remaining(collection, relic);
     char buf[96];
-    if (whole(item.get("quantity"), 1) < 1) {
+    if (clamped_whole(item.get("quantity"), 1) < 1) {
         std::snprintf(buf, sizeof buf, "数量不足，需要0/%lld", static_cast<long long>(needed));
         return refuse(buf);
     }
@@ -332,7 +333,7 @@ Dict collect(Dict& state, const std::string& source, const std::string& instance
         for (size_t i = 0; i < list.size(); ++i) {
             if (!list[i].is_dict() || item_id(list[i].as_dict()) != id) continue;
             Dict held = list[i].as_dict();
-            const int64_t left = whole(held.get("quantity"), 1) - row.get_int("quantity");
+            const int64_t left = clamped_whole(held.get("quantity"), 1) - row.get_int("quantity");
             if (left <= 0)
                 list.erase_at(i);
             else
@@ -349,8 +350,8 @@ Dict collect(Dict& state, const std::string& source, const std::string& instance
                                 {"first_collected_game_month",
                                  state.get_int("year", 0) * 12 + state.get_int("month", 1)}});
     Dict entry = entries.get_dict(relic);
-    entry.set("natural_copies", whole(entry.get("natural_copies"), 0) + needed);
-    const int64_t revision = whole(collection.get("revision"), 0) + 1;
+    entry.set("natural_copies", clamped_whole(entry.get("natural_copies"), 0) + needed);
+    const int64_t revision = clamped_whole(collection.get("revision"), 0) + 1;
     collection.set("revision", revision);
     const std::string transaction =
         std::to_string(stamp) + "-" + std::to_string(revision) + "-" + relic;
@@ -424,4 +425,4 @@ Dict offline_multipliers(const Dict& state, int64_t from_unix, int64_t to_unix) 
     return out;
 }
 
-}  // namespace veltmar::relics
+}  // namespace veltmar::yunyou

@@ -14,7 +14,7 @@
 
 #include "core/value.h"
 
-namespace veltmar::relics {
+namespace veltmar::yunyou {
 
 inline constexpr int64_t COLLECTION_VERSION = 3;
 
@@ -27,7 +27,7 @@ inline constexpr const char* COLLECT_TUTORIAL = "请先完成当前物品引导"
 
 // Non-numbers and non-finite numbers read as `fallback`; numbers cut toward zero and
 // clamped to 0..ceiling.
-int64_t whole(const Value& v, int64_t fallback = 0, int64_t ceiling = 2147483647);
+int64_t clamped_whole(const Value& v, int64_t fallback = 0, int64_t ceiling = 2147483647);
 
 Dict normalize(const Value& source, int64_t now = -1);
 bool supported(const Dict& collection);
@@ -53,4 +53,4 @@ void apply_combat_stats(Dict stats, const Dict& values);
 // Time-weighted means of (1 + economy bonus) x the blessing factor over [from, to).
 Dict offline_multipliers(const Dict& state, int64_t from_unix, int64_t to_unix);
 
-}  // namespace veltmar::relics
+}  // namespace veltmar::yunyou

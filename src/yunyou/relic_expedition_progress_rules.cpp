@@ -4,7 +4,7 @@
 
 #include "yunyou/relic_collection_rules.h"
 
-namespace veltmar::relics {
+namespace veltmar::yunyou {
 
 Dict begin_run(const Dict& collection, const std::string& route_id, const Dict& effects) {
     Dict candidate = normalize(collection);
@@ -48,4 +48,4 @@ Dict prepare_settlement(const Dict& collection, const Dict& run, bool /*success*
     return answer;
 }
 
-}  // namespace veltmar::relics
+}  // namespace veltmar::yunyou

@@ -9,7 +9,7 @@
 
 #include "core/value.h"
 
-namespace veltmar::relics {
+namespace veltmar::yunyou {
 
 inline constexpr int64_t RULE_VERSION = 1;
 inline constexpr const char* ROUTE_IDS[] = {"qingming", "suiyun", "xuanguan",
@@ -22,4 +22,4 @@ bool eligible_run(const Dict& run);
 // {collection, duplicate}; the outcome does not change the answer.
 Dict prepare_settlement(const Dict& collection, const Dict& run, bool success);
 
-}  // namespace veltmar::relics
+}  // namespace veltmar::yunyou

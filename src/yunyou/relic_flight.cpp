@@ -11,7 +11,7 @@
 #include "xuhai_gear/xuhai_gear_service.h"
 #include "yunyou/relic_actions.h"
 
-namespace veltmar::relics {
+namespace veltmar::yunyou {
 
 namespace {
 
@@ -250,4 +250,4 @@ void play_collect_flight(shell::GameHost& game, const Dict& definition,
     gather->chain().tween_callback(rise);
 }
 
-}  // namespace veltmar::relics
+}  // namespace veltmar::yunyou

@@ -17,7 +17,7 @@ namespace veltmar::shell {
 class GameHost;
 }
 
-namespace veltmar::relics {
+namespace veltmar::yunyou {
 
 inline constexpr int FLIGHT_LAYER = 120;
 inline constexpr const char* FLIGHT_NAME = "RelicCollectionFlight";
@@ -37,4 +37,4 @@ void play_collect_flight(shell::GameHost& game, const Dict& definition,
 // The flight's overlay while it plays.
 CanvasLayer* collect_flight(shell::GameHost& game);
 
-}  // namespace veltmar::relics
+}  // namespace veltmar::yunyou

@@ -127,16 +127,16 @@ TextureRef reward_icon(shell::GameHost& game, const Dict& reward) {
                                                    item.get_int("tier", 1));
     const std::string category = item.get_string("category");
     if (category == "spirit_product_material" || category == "inventory_material") {
-        if (auto* detail = game.host().features.service<treasury::ItemDetailService>())
-            return detail->inventory_icon(game, item);
+        if (auto* detail = game.host().features.service<registry::ItemDetailService>())
+            return detail->inventory_icon(item);
         return nullptr;
     }
     if (auto* gear = game.host().features.service<xuhai_gear::XuhaiGearService>())
         if (TextureRef icon = gear->loot_icon_texture(item)) return icon;
     // Facility materials and the rest: the treasury's own picture of the item.
     if (TextureRef icon = ui::FacilityIconAtlas::for_item(item)) return icon;
-    if (auto* detail = game.host().features.service<treasury::ItemDetailService>())
-        return detail->inventory_icon(game, item);
+    if (auto* detail = game.host().features.service<registry::ItemDetailService>())
+        return detail->inventory_icon(item);
     return nullptr;
 }
 
@@ -603,8 +603,8 @@ void YunyouDialog::after_action(const Dict& result) {
     }
     refresh();
     host_->refresh_resource_hud();
-    if (auto* tasks = host_->host().features.service<tasks::TaskShortcutService>())
-        tasks->refresh_main_task_shortcut(*host_);
+    if (auto* tasks = host_->host().features.service<registry::TaskShortcutService>())
+        tasks->refresh_main_task_shortcut();
 }
 
 void YunyouDialog::claim(int64_t index) {

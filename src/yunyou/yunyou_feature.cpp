@@ -35,11 +35,8 @@ struct Contribution : xunyuan::RosterContributionService {
 };
 
 }  // namespace
-}  // namespace yunyou
 
-namespace features {
-
-const shell::GameFeature& yunyou_game_feature() {
+const shell::GameFeature& game_feature() {
     static const shell::GameFeature feature = [] {
         shell::GameFeature f;
         f.name = "yunyou";
@@ -47,15 +44,15 @@ const shell::GameFeature& yunyou_game_feature() {
         f.opens = {{"yunyou",
                     [](shell::GameHost& game, const Dict&) { yunyou::open_yunyou_dialog(game); }},
                    {"relic_collection", [](shell::GameHost& game, const Dict& args) {
-                        relics::open_relic_collection_dialog(game, args.get_string("focus"));
+                        yunyou::open_relic_collection_dialog(game, args.get_string("focus"));
                     }}};
         f.notices = {{"YunyouTreasureButton", [](shell::GameHost& game) {
                           yunyou::HostYunyou h(game.host());
                           return yunyou::has_notice(h);
                       }}};
         f.reset_dialog_state = [](shell::GameHost& game) {
-            relics::set_transaction_busy(game, false);
-            game.host().features.fields<yunyou::RelicEffectCache>().preview_people = Array();
+            yunyou::set_transaction_busy(game, false);
+            game.host().features.fields<daily::RelicEffectCache>().preview_people = Array();
         };
         f.install = [](shell::GameHost& game) {
             Host& host = game.host();
@@ -63,14 +60,14 @@ const shell::GameFeature& yunyou_game_feature() {
             contribution.host = &host;
             host.features.provide<xunyuan::RosterContributionService>(contribution);
             host.features.provide<treasury::RelicCollectionService>(
-                host.features.fields<relics::RelicTreasuryService>());
+                host.features.fields<yunyou::RelicTreasuryService>());
             auto& warm = host.features.fields<yunyou::RelicWarmup>();
             shell::GameHost* g = &game;
-            warm.total = [] { return relics::warmup_total(); };
-            warm.completed = [] { return relics::warmup_completed(); };
-            warm.step = [g](int budget) { return relics::step_warmup(*g, budget); };
+            warm.total = [] { return yunyou::warmup_total(); };
+            warm.completed = [] { return yunyou::warmup_completed(); };
+            warm.step = [g](int budget) { return yunyou::step_warmup(*g, budget); };
             host.features.fields<yunyou::ReturnStorageViews>().sync = [g] {
-                relics::sync_return_storage_views(*g);
+                yunyou::sync_return_storage_views(*g);
             };
         };
         return f;
@@ -78,6 +75,6 @@ const shell::GameFeature& yunyou_game_feature() {
     return feature;
 }
 
-}  // namespace features
+}  // namespace yunyou
 
 }  // namespace veltmar

@@ -8,8 +8,12 @@
 
 #include "yunyou/yunyou_host.h"
 
-namespace veltmar {
+namespace veltmar::shell {
 class Host;
+}
+
+namespace veltmar {
+using shell::Host;
 }
 
 namespace veltmar::yunyou {

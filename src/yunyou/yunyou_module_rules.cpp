@@ -72,27 +72,27 @@ uint64_t HostYunyou::departure_seed(int64_t index, int64_t start) {
 namespace {
 
 // The collection's effects and the dividend's parts, and the people's view of them.
-struct RelicSource : RelicEffectsSource, people::RelicEffects {
+struct RelicSource : daily::RelicEffectsSource, people::RelicEffects {
     Host* host = nullptr;
-    Dict collection_effects() override { return relic_collection_effects(*host); }
+    Dict collection_effects() override { return daily::relic_collection_effects(*host); }
     bool collection_member(const Dict& person) override {
-        return relic_collection_member(*host, person);
+        return daily::relic_collection_member(*host, person);
     }
     void set_preview_people(const Array& people) override {
-        host->features.fields<RelicEffectCache>().preview_people = people;
+        host->features.fields<daily::RelicEffectCache>().preview_people = people;
     }
-    int64_t monthly_dividend() override { return relic_monthly_dividend(*host); }
-    Dict relic_effects(const Dict& collection) override { return relics::effects(collection); }
+    int64_t monthly_dividend() override { return daily::relic_monthly_dividend(*host); }
+    Dict relic_effects(const Dict& collection) override { return yunyou::effects(collection); }
     bool blessing_active() override { return host && items::blessing_active(host->roster.state); }
     int64_t total_monthly_martial_points(bool include_blessing) override {
         return host ? sect::total_monthly_martial_points(host->sect_host, include_blessing) : 0;
     }
     // The offline reward weighs its hours by the relics in force and then forgets them.
     Dict offline_multipliers(const Dict& state, int64_t from_unix, int64_t to_unix) override {
-        return relics::offline_multipliers(state, from_unix, to_unix);
+        return yunyou::offline_multipliers(state, from_unix, to_unix);
     }
     void prune_economy_periods(Dict& collection, int64_t from_unix) override {
-        relics::prune_economy_periods(collection, from_unix);
+        yunyou::prune_economy_periods(collection, from_unix);
     }
 };
 
@@ -100,40 +100,36 @@ struct RelicSource : RelicEffectsSource, people::RelicEffects {
 struct RunProgress : xuhai::RelicRunProgress {
     Begun begin_run(const Dict& collection, const std::string& route_id,
                     const Dict& effects) override {
-        const Dict r = relics::begin_run(collection, route_id, effects);
+        const Dict r = yunyou::begin_run(collection, route_id, effects);
         return Begun{r.get_dict("collection"), r.get_dict("run")};
     }
     Prepared prepare_settlement(const Dict& collection, const Dict& run, bool success) override {
-        const Dict r = relics::prepare_settlement(collection, run, success);
+        const Dict r = yunyou::prepare_settlement(collection, run, success);
         return Prepared{r.get_dict("collection"), r.get_bool("duplicate", false)};
     }
-    bool supported(const Dict& collection) override { return relics::supported(collection); }
-    bool is_relic(const std::string& id) override { return relics::is_relic(id); }
+    bool supported(const Dict& collection) override { return yunyou::supported(collection); }
+    bool is_relic(const std::string& id) override { return yunyou::is_relic(id); }
 };
 
 void repair_records(Dict& state, int64_t now) {
     yunyou::ensure(state);
-    state.set("relic_collection", relics::normalize(state.get("relic_collection"), now));
+    state.set("relic_collection", yunyou::normalize(state.get("relic_collection"), now));
 }
 
 }  // namespace
 
-}  // namespace yunyou
-
-namespace features {
-
-const registry::FeatureModule& yunyou_module() {
+const registry::FeatureModule& feature_module() {
     static const registry::FeatureModule module = [] {
         registry::FeatureModule m;
         m.name = "yunyou";
         m.state_keys = {"yunyou", "relic_collection"};
         m.start_state = [](Dict& s) {
             yunyou::ensure(s);
-            s.set("relic_collection", relics::normalize(Dict(), platform::unix_time()));
+            s.set("relic_collection", yunyou::normalize(Dict(), platform::unix_time()));
         };
         m.new_game = [](Host& host) {
             Dict& state = host.roster.state;
-            state.set("relic_collection", relics::normalize(Dict(), platform::unix_time()));
+            state.set("relic_collection", yunyou::normalize(Dict(), platform::unix_time()));
             yunyou::ensure(state);
         };
         m.ensure_loaded = [](Host& host) {
@@ -154,7 +150,7 @@ const registry::FeatureModule& yunyou_module() {
             tasks.push_back(std::move(task));
         };
         m.reset_caches = [](Host& host) {
-            host.features.fields<yunyou::RelicEffectCache>().clear();
+            host.features.fields<daily::RelicEffectCache>().clear();
         };
         m.after_commit = [](Host& host) {
             auto* views = host.features.find_fields<yunyou::ReturnStorageViews>();
@@ -163,14 +159,14 @@ const registry::FeatureModule& yunyou_module() {
         m.install = [](Host& host) {
             auto& source = host.features.fields<yunyou::RelicSource>();
             source.host = &host;
-            host.features.provide<yunyou::RelicEffectsSource>(source);
+            host.features.provide<daily::RelicEffectsSource>(source);
             host.features.provide<people::RelicEffects>(source);
             host.features.provide<xuhai::RelicRunProgress>(
                 host.features.fields<yunyou::RunProgress>());
             items::fangshi_hooks().relic_effect = [](const Dict& state, const std::string& key) {
                 const Value* stored = state.find("relic_collection");
                 if (!stored || !stored->is_dict()) return 0.0;
-                return relics::effects(stored->as_dict()).get_float(key, 0.0);
+                return yunyou::effects(stored->as_dict()).get_float(key, 0.0);
             };
         };
         return m;
@@ -178,6 +174,6 @@ const registry::FeatureModule& yunyou_module() {
     return module;
 }
 
-}  // namespace features
+}  // namespace yunyou
 
 }  // namespace veltmar

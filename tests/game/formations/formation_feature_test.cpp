@@ -44,7 +44,7 @@ TEST_F(FormationFeatureTest, ShortcutOpensTheListAndADeathRedrawsTheConfiguratio
     Dict b{{"registry_no", 3}, {"name", "苏婉"}, {"member_post", "外门弟子"}, {"age_months", 240}};
     host().roster.members.push_back(a);
     host().roster.members.push_back(b);
-    unlock_formation(host().roster.state, "formation_01");
+    items::unlock_formation(host().roster.state, "formation_01");
 
     game().open_feature(FORMATION_FEATURE_ID, Dict());
     session->frames(5);
@@ -55,7 +55,8 @@ TEST_F(FormationFeatureTest, ShortcutOpensTheListAndADeathRedrawsTheConfiguratio
     auto* config =
         dynamic_cast<FormationConfigDialog*>(game().dialogs().dialog(FORMATION_DIALOG_FIELD));
     ASSERT_NE(config, nullptr);
-    set_formation_members(formation_screens(game()), "formation_01", Array{Value(2), Value(3)});
+    battle::set_formation_members(formation_screens(game()), "formation_01",
+                                  Array{Value(2), Value(3)});
     config->refresh(true);
     EXPECT_EQ(config->roster_list().size(), 3u);
 
@@ -82,7 +83,7 @@ TEST_F(FormationFeatureTest, RosterCardsShowTheirFootAndSeatsThePortraitOnly) {
     open_all_features();
     Dict a{{"registry_no", 2}, {"name", "林青"}, {"member_post", "外门弟子"}, {"age_months", 240}};
     host().roster.members.push_back(a);
-    unlock_formation(host().roster.state, "formation_01");
+    items::unlock_formation(host().roster.state, "formation_01");
     game().open_feature(FORMATION_FEATURE_ID, Dict());
     session->frames(5);
     open_formation_config_dialog(formation_screens(game()), "formation_01");
@@ -90,7 +91,7 @@ TEST_F(FormationFeatureTest, RosterCardsShowTheirFootAndSeatsThePortraitOnly) {
     auto* config =
         dynamic_cast<FormationConfigDialog*>(game().dialogs().dialog(FORMATION_DIALOG_FIELD));
     ASSERT_NE(config, nullptr);
-    set_formation_members(formation_screens(game()), "formation_01", Array{Value(2)});
+    battle::set_formation_members(formation_screens(game()), "formation_01", Array{Value(2)});
     config->refresh(true);
     session->frames(3);
     auto global_rect = [](Control* c) {
@@ -160,8 +161,8 @@ class FormationPlaceholderTest : public FormationFixture {
 TEST_F(FormationPlaceholderTest, CodeBuiltListAndConfigurationTakeTheLayoutsPlace) {
     add_people(12);
     unlock("formation_06");
-    set_formation_members(screens, "formation_06", Array{Value(10), Value(11)});
-    Dict def = formation_by_id("formation_06");
+    battle::set_formation_members(screens, "formation_06", Array{Value(10), Value(11)});
+    Dict def = items::formation_by_id("formation_06");
     auto card = make_formation_list_card(screens, def, Dict());
     int avatars = 0;
     for (Node* n : card->find_children("*", true)) {

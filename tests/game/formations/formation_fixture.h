@@ -63,8 +63,8 @@ class FormationFixture : public ui::testing::UiFixture {
         for (int i = 0; i < n; ++i)
             screens.sect.members.push_back(person(first + i, 100 - i, "门人"));
     }
-    void unlock(const char* id) { unlock_formation(screens.state(), id); }
-    Array seats(const char* id) { return formation_registry_numbers(screens, id); }
+    void unlock(const char* id) { items::unlock_formation(screens.state(), id); }
+    Array seats(const char* id) { return battle::formation_registry_numbers(screens, id); }
     FormationConfigDialog* config() {
         return dynamic_cast<FormationConfigDialog*>(stack.dialog(FORMATION_DIALOG_FIELD));
     }

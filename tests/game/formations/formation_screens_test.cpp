@@ -29,7 +29,7 @@ TEST(FormationLayouts, EveryFormationsSeatsExistAndLieInsideItsBoard) {
     auto* board = root->get_node_as<Control>("PopupDialog/FormationBoard");
     ASSERT_NE(board, nullptr);
     Rect2 area({0, 0}, board->get_size());
-    for (const FormationRow& row : FORMATION_DEFS) {
+    for (const items::FormationRow& row : items::FORMATION_DEFS) {
         std::string layer =
             "PopupDialog/FormationBoard/FormationLayouts/" + board_layer_name(row.tier);
         ASSERT_NE(root->get_node_as<TextureRect>(layer + "/FormationArt"), nullptr) << layer;
@@ -63,7 +63,7 @@ TEST_F(FormationScreensTest, CardWithoutAHostShowsItsPreviewValues) {
     ASSERT_NE(dialog, nullptr);
     auto* card = dialog->find_child_as<FormationCard>("FormationCard01");
     ASSERT_NE(card, nullptr);
-    Dict def = formation_by_id("formation_05");
+    Dict def = items::formation_by_id("formation_05");
     def.erase("member_count");
     def.set("name", "九?阵");
     card->setup(nullptr, def, Dict());
@@ -76,7 +76,8 @@ TEST_F(FormationScreensTest, CardWithoutAHostShowsItsPreviewValues) {
     EXPECT_TRUE(card->get_node_as<BaseButton>("ConfigButton")->is_disabled());
     EXPECT_TRUE(card->get_node_as<Control>("LockedGrayOverlay")->is_visible());
     // Level 23 of 九宫阵: crit chance 1% + 22 steps of 0.11/199.
-    EXPECT_EQ(text(card, "Stats/MainStat/Value"), "+" + format_percent(main_bonus_value(def, 23)));
+    EXPECT_EQ(text(card, "Stats/MainStat/Value"),
+              "+" + items::format_percent(items::main_bonus_value(def, 23)));
 }
 
 TEST_F(FormationScreensTest, ListCardsShowSeatsOfTheLivingAndRelayTheirButton) {
@@ -172,7 +173,7 @@ TEST_F(FormationScreensTest, ReassignmentAsksAndMovesOrRefuses) {
     unlock("formation_01");
     unlock("formation_02");
     screens.sect.members.get_dict(3).set("name", "林青");  // number 13
-    set_formation_members(screens, "formation_02", Array{Value(13)});
+    battle::set_formation_members(screens, "formation_02", Array{Value(13)});
     open_formation_config_dialog(screens, "formation_01");
     driver.frame(2);
     tap_card(13);
@@ -194,8 +195,8 @@ TEST_F(FormationScreensTest, ReassignmentAsksAndMovesOrRefuses) {
     EXPECT_EQ(seats("formation_01"), Array{Value(13)});
 
     // A full formation still asks, and then refuses.
-    set_formation_members(screens, "formation_02", Array{Value(10)});
-    set_formation_members(screens, "formation_01", Array{Value(11), Value(12), Value(13)});
+    battle::set_formation_members(screens, "formation_02", Array{Value(10)});
+    battle::set_formation_members(screens, "formation_01", Array{Value(11), Value(12), Value(13)});
     config()->refresh(true);
     driver.frame();
     tap_card(10);
@@ -211,7 +212,7 @@ TEST_F(FormationScreensTest, DialogsAutomaticFillSkipsPeopleSeatedElsewhere) {
     add_people(4);  // 10..13 with power 100..97, the leader 900 first
     unlock("formation_01");
     unlock("formation_02");
-    set_formation_members(screens, "formation_02", Array{Value(1)});
+    battle::set_formation_members(screens, "formation_02", Array{Value(1)});
     open_formation_config_dialog(screens, "formation_01");
     driver.frame(2);
     ASSERT_TRUE(
@@ -242,7 +243,7 @@ TEST_F(FormationScreensTest, DragScrollsTheRosterAndATapNeedsAStillFinger) {
     } cases[] = {{9, true}, {-40, false}};
     for (const Case& c : cases) {
         scroll->set_scroll_vertical(0);
-        set_formation_members(screens, "formation_08", Array());
+        battle::set_formation_members(screens, "formation_08", Array());
         config()->refresh(false);
         driver.frame();
         screens.clock += 1000;
@@ -292,16 +293,16 @@ TEST_F(FormationScreensTest, UpgradeFollowsTheStonesAndRedrawsInPlace) {
     ASSERT_TRUE(driver.tap(path_of(up)).ok);
     driver.frame();
     EXPECT_EQ(config(), before) << "redrawn, not reopened";
-    EXPECT_EQ(formation_level(screens, "formation_01"), 16);
+    EXPECT_EQ(battle::formation_level(screens, "formation_01"), 16);
     EXPECT_EQ(screens.state().get_int("formation_stone"), 0);
-    EXPECT_EQ(screens.tips.back(), UPGRADED_TIP);
+    EXPECT_EQ(screens.tips.back(), battle::UPGRADED_TIP);
     EXPECT_EQ(text(config(), "PopupDialog/Header/LevelFrame/LevelLabel"), "16级");
     EXPECT_EQ(text(config(), "PopupDialog/UpgradeCost/CostLabel"), "16/0");
 }
 
 TEST_F(FormationScreensTest, OpenersRefuseLockedFormationsAndRouteTheRequests) {
     open_formation_config_dialog(screens, "formation_02");
-    EXPECT_EQ(screens.tips.back(), std::string("notice:") + NOT_UNLOCKED_NOTICE);
+    EXPECT_EQ(screens.tips.back(), std::string("notice:") + battle::NOT_UNLOCKED_NOTICE);
     EXPECT_EQ(config(), nullptr);
 
     unlock("formation_01");

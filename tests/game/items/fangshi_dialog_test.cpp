@@ -20,7 +20,7 @@ namespace veltmar::items {
 namespace {
 
 // An ad service whose answers the test gives by hand.
-struct ManualAds : RewardedAdService {
+struct ManualAds : registry::RewardedAdService {
     std::function<void(bool, std::string)> waiting;
     std::function<bool()> wanted;
     int confirmed = 0;
@@ -214,7 +214,7 @@ TEST_F(FangshiScreenTest, RefreshAndTimer) {
 // leaves a retry that needs no new ad, and an answer after the popup closed still grants.
 TEST_F(FangshiScreenTest, RefreshCountPopupGrantsWhatWasWatched) {
     ManualAds ads;
-    game().host().features.provide<RewardedAdService>(ads);
+    game().host().features.provide<registry::RewardedAdService>(ads);
     state().set("market_bonus_refreshes", 35);
     state().set("market_free_refreshes", 10);
     game().open_feature("market", Dict());
@@ -275,7 +275,7 @@ TEST_F(FangshiScreenTest, RefreshCountPopupGrantsWhatWasWatched) {
     ads.answer(true);
     EXPECT_EQ(state().get_int("market_bonus_refreshes"), 55);
     EXPECT_EQ(ads.confirmed, 2);
-    game().host().features.withdraw<RewardedAdService>();
+    game().host().features.withdraw<registry::RewardedAdService>();
 }
 
 TEST_F(FangshiScreenTest, UpgradeAndGuestLevelPopups) {

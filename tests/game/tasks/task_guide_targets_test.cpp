@@ -129,7 +129,7 @@ TEST_F(GuideTargetsTest, TheTreasurysFormationChartAndItsUnlock) {
 }
 
 TEST_F(GuideTargetsTest, TheFormationListItsConfigurationAndARosterCard) {
-    formations::unlock_formation(state(), "formation_01");
+    items::unlock_formation(state(), "formation_01");
     game().open_feature("formation", Dict());
     session->frames(20);
     ASSERT_NE(game().dialogs().dialog("formation_dialog"), nullptr);
@@ -213,7 +213,7 @@ TEST_F(GuideTargetsTest, TheSpiritProductsUpgradeAndItsConfirm) {
 }
 
 TEST_F(GuideTargetsTest, TheChallengePageAndTheRivalCarousel) {
-    formations::unlock_formation(state(), "formation_01");
+    items::unlock_formation(state(), "formation_01");
     game().open_feature("challenge", Dict());
     session->frames(20);
     ASSERT_NE(game().dialogs().dialog("xuhai_dialog"), nullptr);
@@ -228,7 +228,7 @@ TEST_F(GuideTargetsTest, TheChallengePageAndTheRivalCarousel) {
 }
 
 TEST_F(GuideTargetsTest, TheExpeditionsPreparationPageFirstAsksForItsFormation) {
-    formations::unlock_formation(state(), "formation_01");
+    items::unlock_formation(state(), "formation_01");
     game().open_feature("xuhai_prep",
                         Dict{{"formation_id", "formation_01"}, {"route_id", "qingming"}});
     session->frames(20);
@@ -240,8 +240,8 @@ TEST_F(GuideTargetsTest, TheExpeditionsPreparationPageFirstAsksForItsFormation) 
     ASSERT_NE(target, nullptr);
     EXPECT_EQ(target, xuhai->get_node("PrepScreen/FormationButton/Action"));
     const int64_t leader = host().roster.members.front().as_dict().get_int("registry_no");
-    ASSERT_TRUE(formations::set_formation_members(formations::host_formations(host()),
-                                                  "formation_01", Array{leader}));
+    ASSERT_TRUE(battle::set_formation_members(formations::host_formations(host()), "formation_01",
+                                              Array{leader}));
     game().open_feature("xuhai_prep",
                         Dict{{"formation_id", "formation_01"}, {"route_id", "qingming"}});
     session->frames(20);
@@ -252,10 +252,10 @@ TEST_F(GuideTargetsTest, TheExpeditionsPreparationPageFirstAsksForItsFormation) 
 }
 
 TEST_F(GuideTargetsTest, TheHoldNotEmptyQuestionTakesTheGuidesConfirm) {
-    formations::unlock_formation(state(), "formation_01");
+    items::unlock_formation(state(), "formation_01");
     const int64_t leader = host().roster.members.front().as_dict().get_int("registry_no");
-    ASSERT_TRUE(formations::set_formation_members(formations::host_formations(host()),
-                                                  "formation_01", Array{leader}));
+    ASSERT_TRUE(battle::set_formation_members(formations::host_formations(host()), "formation_01",
+                                              Array{leader}));
     // Something left in the hold from an earlier voyage.
     ASSERT_TRUE(items::add_item(state(), "inventory_material_02_01", 1, &host().rng));
     Array inventory = state().get_array("inventory_items");
@@ -300,10 +300,10 @@ struct StandInRun : xuhai_gear::XuhaiRunService {
 };
 
 TEST_F(GuideTargetsTest, TheRouteSelectPointsAtItsFirstRoute) {
-    formations::unlock_formation(state(), "formation_01");
+    items::unlock_formation(state(), "formation_01");
     const int64_t leader = host().roster.members.front().as_dict().get_int("registry_no");
-    ASSERT_TRUE(formations::set_formation_members(formations::host_formations(host()),
-                                                  "formation_01", Array{leader}));
+    ASSERT_TRUE(battle::set_formation_members(formations::host_formations(host()), "formation_01",
+                                              Array{leader}));
     game().open_feature("xuhai_map", Dict{{"formation_id", "formation_01"}});
     session->frames(20);
     Node* xuhai = game().dialogs().dialog("xuhai_dialog");
@@ -320,11 +320,11 @@ TEST_F(GuideTargetsTest, TheVoyageTasksAreOfferedOnceAVoyageCanBeEntered) {
     StandInRun run;
     host().features.provide<xuhai_gear::XuhaiRunService>(run);
     // A formation, but no one seated in it.
-    formations::unlock_formation(state(), "formation_01");
+    items::unlock_formation(state(), "formation_01");
     EXPECT_FALSE(can_complete(tasks, explore));
     const int64_t leader = host().roster.members.front().as_dict().get_int("registry_no");
-    ASSERT_TRUE(formations::set_formation_members(formations::host_formations(host()),
-                                                  "formation_01", Array{leader}));
+    ASSERT_TRUE(battle::set_formation_members(formations::host_formations(host()), "formation_01",
+                                              Array{leader}));
     EXPECT_TRUE(can_complete(tasks, explore));
     // No attempt left, or no route open to the sect.
     run.attempts = 0;
@@ -363,10 +363,10 @@ class GuideVoyageTest : public GuideTargetsTest {
     }
     Control* dialog() { return gear()->expedition_dialog(game()); }
     void start_voyage() {
-        formations::unlock_formation(state(), "formation_01");
+        items::unlock_formation(state(), "formation_01");
         const int64_t leader = host().roster.leader.get_int("registry_no");
-        ASSERT_TRUE(formations::set_formation_members(formations::host_formations(host()),
-                                                      "formation_01", Array{leader}));
+        ASSERT_TRUE(battle::set_formation_members(formations::host_formations(host()),
+                                                  "formation_01", Array{leader}));
         state().set("active_formation_id", "formation_01");
         game().open_feature("xuhai_map", Dict{{"formation_id", "formation_01"}});
         session->frames(5);

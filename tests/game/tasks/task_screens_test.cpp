@@ -103,7 +103,7 @@ TEST_F(TaskScreensTest, ProgressReadFromTheStateShowsOnceTheDialogCloses) {
     EXPECT_EQ(text("TaskFrameButton/TaskProgress"), "0/1");
     ui::open_notice_dialog(game().dialogs(), "阵图已收好。");
     session->frames(3);
-    formations::unlock_formation(state(), "formation_01");
+    items::unlock_formation(state(), "formation_01");
     session->back();
     session->frames(3);
     EXPECT_EQ(game().dialogs().depth(), 0);

@@ -36,7 +36,7 @@ namespace veltmar::treasury {
 namespace {
 
 // The expedition preparation screen as a later screen would implement it.
-class PrepScreen : public Node, public XuhaiPrepScreen {
+class PrepScreen : public Node, public registry::XuhaiPrepScreen {
   public:
     PrepScreen() : Node("PrepScreen") {}
     Dict records;
@@ -51,7 +51,7 @@ class PrepScreen : public Node, public XuhaiPrepScreen {
     void bound_slot_cleared(const std::string& s) override { cleared.push_back(s); }
 };
 
-class ExplorationScreen : public Node, public XuhaiExplorationScreen {
+class ExplorationScreen : public Node, public registry::XuhaiExplorationScreen {
   public:
     ExplorationScreen() : Node("ExplorationScreen") {}
     Dict records;
@@ -517,7 +517,8 @@ TEST_F(TreasuryScreenTest, DragsOnTheHoldAndItsStripScrollIt) {
     put({});
     equip_hold(6, 8);
     open();
-    auto* view = dynamic_cast<CargoGridViewport*>(dialog()->get_node("CargoGridViewport"));
+    auto* view =
+        dynamic_cast<xuhai_gear::CargoGridViewport*>(dialog()->get_node("CargoGridViewport"));
     ASSERT_NE(view, nullptr);
     ASSERT_GT(view->scroll_range(), 0);
     auto* cell = dynamic_cast<Control*>(view->find_child("CargoCell_2_3", true));

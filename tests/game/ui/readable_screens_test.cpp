@@ -59,7 +59,7 @@ std::function<Dict(shell::GameSession&)> leader_on(const char* tab) {
     };
 }
 Dict first_formation(shell::GameSession& s) {
-    formations::unlock_formation(s.game().host().roster.state, "formation_01");
+    items::unlock_formation(s.game().host().roster.state, "formation_01");
     return Dict{{"formation_id", "formation_01"}, {"route_id", "qingming"}};
 }
 Dict a_member(shell::GameSession& s) {
@@ -111,7 +111,7 @@ const std::vector<ScreenCase>& screens() {
         {"construction", "construction", none, {}, ""},
         {"formations", "formation", none, {}, ""},
         {"formation_config", "", none, [](shell::GameSession& s) {
-            formations::unlock_formation(s.game().host().roster.state, "formation_01");
+            items::unlock_formation(s.game().host().roster.state, "formation_01");
             s.game().open_feature("formation", Dict());
             s.frames(30);
             taps({"FormationCard01/ConfigButton"})(s);

@@ -63,10 +63,10 @@ class XuhaiPrepLayoutTest : public game_test::GameHostFixture {
     void open_prep() {
         start_new_game();
         open_all_features();
-        formations::unlock_formation(state(), "formation_01");
+        items::unlock_formation(state(), "formation_01");
         const int64_t leader = host().roster.leader.get_int("registry_no");
-        ASSERT_TRUE(formations::set_formation_members(formations::host_formations(host()),
-                                                      "formation_01", Array{leader}));
+        ASSERT_TRUE(battle::set_formation_members(formations::host_formations(host()),
+                                                  "formation_01", Array{leader}));
         state().set("active_formation_id", "formation_01");
         state().set("inventory_items", Array{Dict{{"instance_id", 43},
                                                   {"definition_id", "xuhai_cargo_green_1"},

@@ -52,7 +52,7 @@ class XunyuanFlowTest : public game_test::GameHostFixture {
     }
 
     XunyuanFlow& flow() {
-        return *static_cast<XunyuanFlow*>(host().features.service<XunyuanFlowService>());
+        return *static_cast<XunyuanFlow*>(host().features.service<battle::XunyuanFlowService>());
     }
     XunyuanHost& rules() { return xunyuan_fields(host()).rules_host(); }
     Dict state() { return host().roster.state; }

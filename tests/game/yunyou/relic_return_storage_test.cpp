@@ -16,7 +16,7 @@
 #include "xuhai_gear/xuhai_gear_service.h"
 #include "yunyou/relic_actions.h"
 
-namespace veltmar::relics {
+namespace veltmar::yunyou {
 namespace {
 
 Dict pearl(const std::string& id, int gx, int gy) {
@@ -54,8 +54,8 @@ class RelicReturnStorageTest : public game_test::GameHostFixture {
     xuhai_gear::XuhaiGearService* gear() {
         return host().features.service<xuhai_gear::XuhaiGearService>();
     }
-    treasury::ItemDetailService* treasury_service() {
-        return host().features.service<treasury::ItemDetailService>();
+    registry::ItemDetailService* treasury_service() {
+        return host().features.service<registry::ItemDetailService>();
     }
     // A relic in the treasury, collected: one transactional commit of the relic actions.
     void collect_a_relic(int64_t instance, const std::string& relic = "loot_top_red_1") {
@@ -74,10 +74,10 @@ class RelicReturnStorageTest : public game_test::GameHostFixture {
         ASSERT_TRUE(result.get_bool("ok", false)) << result.get_string("reason");
     }
     void open_prep() {
-        formations::unlock_formation(state(), "formation_01");
+        items::unlock_formation(state(), "formation_01");
         const int64_t leader = host().roster.leader.get_int("registry_no");
-        ASSERT_TRUE(formations::set_formation_members(formations::host_formations(host()),
-                                                      "formation_01", Array{leader}));
+        ASSERT_TRUE(battle::set_formation_members(formations::host_formations(host()),
+                                                  "formation_01", Array{leader}));
         state().set("active_formation_id", "formation_01");
         gear()->show_prep(game(), "formation_01", xuhai::route_by_id("qingming"));
         session->frames(5);
@@ -120,7 +120,7 @@ TEST_F(RelicReturnStorageTest, TheTreasurysLinkedScreenTakesTheCommittedLists) {
     game().open_feature("warehouse",
                         Dict{{"xuhai_prep", Dict{{"safe_items", Array{Value(pearl("a", 0, 0))}}}}});
     session->frames(5);
-    treasury::XuhaiPrepScreen* prep = treasury_service()->linked_prep_screen(game());
+    registry::XuhaiPrepScreen* prep = treasury_service()->linked_prep_screen();
     ASSERT_NE(prep, nullptr);
     ASSERT_EQ(ids(state().get_array("xuhai_return_safe_items")), std::vector<std::string>{"a"});
 
@@ -131,8 +131,8 @@ TEST_F(RelicReturnStorageTest, TheTreasurysLinkedScreenTakesTheCommittedLists) {
     // The treasury redrew after the collect from its screen's records: the committed list
     // stands, the stale one did not come back.
     EXPECT_EQ(ids(state().get_array("xuhai_return_safe_items")), std::vector<std::string>{"b"});
-    ASSERT_NE(treasury_service()->linked_prep_screen(game()), nullptr);
+    ASSERT_NE(treasury_service()->linked_prep_screen(), nullptr);
 }
 
 }  // namespace
-}  // namespace veltmar::relics
+}  // namespace veltmar::yunyou

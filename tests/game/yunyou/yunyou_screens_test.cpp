@@ -249,23 +249,23 @@ class RelicScreensTest : public YunyouScreensTest {
                     {"instance_id", std::to_string(instance)}};
     }
     int64_t rank_of(const std::string& id) {
-        return relics::rank(relics::normalize(state().get("relic_collection")), id);
+        return yunyou::rank(yunyou::normalize(state().get("relic_collection")), id);
     }
 };
 
 TEST_F(RelicScreensTest, ACollectFliesHomeAndOpensTheBookOnTheRelic) {
     give_relic("loot_top_rainbow_1", 7);
-    relics::request_relic_detail_action(game(), "collect", relics::definition("loot_top_rainbow_1"),
+    yunyou::request_relic_detail_action(game(), "collect", yunyou::definition("loot_top_rainbow_1"),
                                         context(7));
     EXPECT_EQ(rank_of("loot_top_rainbow_1"), 1) << tips();
-    EXPECT_TRUE(relics::transaction_busy(game())) << "the flight holds further actions";
-    EXPECT_EQ(relics::block_reason(game()), relics::BLOCK_BUSY);
-    ASSERT_NE(relics::collect_flight(game()), nullptr);
+    EXPECT_TRUE(yunyou::transaction_busy(game())) << "the flight holds further actions";
+    EXPECT_EQ(yunyou::block_reason(game()), yunyou::BLOCK_BUSY);
+    ASSERT_NE(yunyou::collect_flight(game()), nullptr);
     // The shade clears before the icon leaves the risen spot for the relic button.
     bool risen = false, flew_while_shaded = false;
-    for (int frame = 0; frame < 180 && relics::collect_flight(game()); ++frame) {
+    for (int frame = 0; frame < 180 && yunyou::collect_flight(game()); ++frame) {
         session->frames(1);
-        CanvasLayer* flight = relics::collect_flight(game());
+        CanvasLayer* flight = yunyou::collect_flight(game());
         if (!flight) break;
         auto* shade = dynamic_cast<Control*>(flight->find_child("CollectionShade", true));
         auto* icon = dynamic_cast<Control*>(flight->find_child("FlyingRelic1", true));
@@ -277,9 +277,9 @@ TEST_F(RelicScreensTest, ACollectFliesHomeAndOpensTheBookOnTheRelic) {
     EXPECT_TRUE(risen);
     EXPECT_FALSE(flew_while_shaded);
     session->frames(180);
-    EXPECT_EQ(relics::collect_flight(game()), nullptr);
-    EXPECT_FALSE(relics::transaction_busy(game()));
-    relics::RelicCollectionDialog* d = relics::relic_collection_dialog(game());
+    EXPECT_EQ(yunyou::collect_flight(game()), nullptr);
+    EXPECT_FALSE(yunyou::transaction_busy(game()));
+    yunyou::RelicCollectionDialog* d = yunyou::relic_collection_dialog(game());
     ASSERT_NE(d, nullptr);
     EXPECT_TRUE(tip_shown("成功收录，当前收录等级一"));
     EXPECT_EQ(caption(d, "CountLabel"), "已收录珍品1/20");
@@ -287,13 +287,13 @@ TEST_F(RelicScreensTest, ACollectFliesHomeAndOpensTheBookOnTheRelic) {
     EXPECT_EQ(caption(d->card("loot_top_rainbow_1"), "StatusLabel"), "收录等级一");
     EXPECT_EQ(caption(d->card("loot_top_red_1"), "Name"), "？？？？？");
     const std::vector<std::string> lines =
-        relics::effect_lines(relics::normalize(state().get("relic_collection")));
+        yunyou::effect_lines(yunyou::normalize(state().get("relic_collection")));
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_NE(lines[0].find("（1/5）："), std::string::npos);
 }
 
 TEST_F(RelicScreensTest, TheHelpShowsEveryLineOfItsTextInsideItsPaper) {
-    ASSERT_NE(relics::open_relic_collection_dialog(game()), nullptr);
+    ASSERT_NE(yunyou::open_relic_collection_dialog(game()), nullptr);
     session->frames(30);
     std::string why;
     ASSERT_TRUE(session->tap_path("RelicCollectionDialog/HelpButton", why)) << why;
@@ -318,19 +318,19 @@ TEST_F(RelicScreensTest, TheHelpShowsEveryLineOfItsTextInsideItsPaper) {
 TEST_F(RelicScreensTest, ASaleConfirmedAfterTheRecordMovedSellsNothing) {
     give_relic("loot_top_red_1", 3, 2);
     const int64_t funds = state().get_int("funds");
-    relics::request_relic_detail_action(game(), "sell", relics::definition("loot_top_red_1"),
+    yunyou::request_relic_detail_action(game(), "sell", yunyou::definition("loot_top_red_1"),
                                         context(3));
     session->frames(10);
     auto* confirm = game().dialogs().dialog("notice_dialog");
     ASSERT_NE(confirm, nullptr) << tips();
     // The same relic collected meanwhile: the revision moved.
-    Dict collection = relics::normalize(state().get("relic_collection"));
+    Dict collection = yunyou::normalize(state().get("relic_collection"));
     collection.set("revision", collection.get_int("revision", 0) + 1);
     state().set("relic_collection", collection);
     std::string why;
     ASSERT_TRUE(session->tap_path("ConfirmSecondaryDialog/ContentRoot/ConfirmButton", why)) << why;
     session->frames(30);
-    EXPECT_TRUE(tip_shown(relics::SALE_CHANGED));
+    EXPECT_TRUE(tip_shown(yunyou::SALE_CHANGED));
     EXPECT_EQ(state().get_int("funds"), funds);
     int64_t copies = 0;
     for (const Value& v : state().get_array("inventory_items"))
@@ -341,38 +341,38 @@ TEST_F(RelicScreensTest, ASaleConfirmedAfterTheRecordMovedSellsNothing) {
 
 TEST_F(RelicScreensTest, RelicActionsAreRefusedInOrderAndAFailedSaveChangesNothing) {
     give_relic("loot_top_red_2", 4);
-    const Dict def = relics::definition("loot_top_red_2");
+    const Dict def = yunyou::definition("loot_top_red_2");
     struct Case {
         const char* name;
         Dict context;
         const char* tip;
     } cases[] = {
-        {"not from the treasury", Dict{{"source", "return_storage"}}, relics::DETAIL_NOT_TREASURY},
-        {"no relic source", Dict{{"source", "inventory"}}, relics::DETAIL_BRING_BACK},
-        {"moved", context(99), relics::DETAIL_MOVED},
+        {"not from the treasury", Dict{{"source", "return_storage"}}, yunyou::DETAIL_NOT_TREASURY},
+        {"no relic source", Dict{{"source", "inventory"}}, yunyou::DETAIL_BRING_BACK},
+        {"moved", context(99), yunyou::DETAIL_MOVED},
     };
     for (const Case& c : cases) {
-        relics::request_relic_detail_action(game(), "collect", def, c.context);
+        yunyou::request_relic_detail_action(game(), "collect", def, c.context);
         EXPECT_TRUE(tip_shown(c.tip)) << c.name;
     }
     state().set("xuhai_saved_run", Dict{{"active", true}});
-    relics::request_relic_detail_action(game(), "collect", def, context(4));
-    EXPECT_TRUE(tip_shown(relics::BLOCK_EXPEDITION));
+    yunyou::request_relic_detail_action(game(), "collect", def, context(4));
+    EXPECT_TRUE(tip_shown(yunyou::BLOCK_EXPEDITION));
     state().erase("xuhai_saved_run");
     state().set("feature_unlock_seen", Array());
     state().set("game_month", 0);
-    EXPECT_EQ(relics::block_reason(game(), true), relics::BLOCK_LOCKED);
-    EXPECT_EQ(relics::block_reason(game(), false), "") << "a sale before the unlock is allowed";
+    EXPECT_EQ(yunyou::block_reason(game(), true), yunyou::BLOCK_LOCKED);
+    EXPECT_EQ(yunyou::block_reason(game(), false), "") << "a sale before the unlock is allowed";
     open_all_features();
 
     // A save the worker is writing ends first: its store goes away here.
     shell::finish_gameplay_autosave(host(), true);
     host().persistence.protected_save.reset();
-    const Dict result = relics::collect_relic(game(), "inventory", "4", true);
+    const Dict result = yunyou::collect_relic(game(), "inventory", "4", true);
     EXPECT_FALSE(result.get_bool("ok", true));
     EXPECT_EQ(rank_of("loot_top_red_2"), 0);
     EXPECT_EQ(state().get_array("inventory_items").size(), 1u);
-    EXPECT_FALSE(relics::transaction_busy(game()));
+    EXPECT_FALSE(yunyou::transaction_busy(game()));
 }
 
 // A furnace put in place from its treasury detail shares the collection's flight: while a
@@ -401,23 +401,23 @@ TEST_F(RelicScreensTest, AFurnaceUseWaitsOutACollectAndFliesToTheSectTab) {
 
     const Dict before = state().duplicate(true);
     const size_t tips_before = game().shown_tips().size();
-    relics::set_transaction_busy(game(), true);
+    yunyou::set_transaction_busy(game(), true);
     ASSERT_TRUE(session->tap_path("ItemDetailDialog/ContentRoot/ActionButton", why)) << why;
     session->frames(5);
     EXPECT_EQ(state().get("inventory_items"), before.get("inventory_items"));
     EXPECT_EQ(state().get("sect_facilities"), before.get("sect_facilities"));
-    EXPECT_EQ(relics::collect_flight(game()), nullptr);
+    EXPECT_EQ(yunyou::collect_flight(game()), nullptr);
     EXPECT_EQ(game().shown_tips().size(), tips_before) << tips();
     EXPECT_NE(game().dialogs().dialog("item_detail_dialog"), nullptr);
-    relics::set_transaction_busy(game(), false);
+    yunyou::set_transaction_busy(game(), false);
 
     session->wait(0.4);  // past the click rate limit
     ASSERT_TRUE(session->tap_path("ItemDetailDialog/ContentRoot/ActionButton", why)) << why;
     const Dict facilities = state().get_dict("sect_facilities");
     EXPECT_EQ(facilities.get_int("furnace"), 2) << tips();
     EXPECT_EQ(items::inventory_index_for_instance_id(state(), "1"), -1);
-    ASSERT_NE(relics::collect_flight(game()), nullptr);
-    EXPECT_TRUE(relics::transaction_busy(game()));
+    ASSERT_NE(yunyou::collect_flight(game()), nullptr);
+    EXPECT_TRUE(yunyou::transaction_busy(game()));
     // The tier-3 furnace would install too, but not while the flight plays.
     const Dict mid = state().duplicate(true);
     treasury::run_item_detail_action(game(), "use_furnace",
@@ -428,15 +428,15 @@ TEST_F(RelicScreensTest, AFurnaceUseWaitsOutACollectAndFliesToTheSectTab) {
 
     // Frame by frame, where the flying icon last stood before the flight ended.
     Rect2 last;
-    for (int i = 0; i < 600 && relics::collect_flight(game()); ++i) {
-        if (CanvasLayer* layer = relics::collect_flight(game()))
+    for (int i = 0; i < 600 && yunyou::collect_flight(game()); ++i) {
+        if (CanvasLayer* layer = yunyou::collect_flight(game()))
             if (auto* icon = dynamic_cast<Control*>(layer->find_child("FlyingRelic1", true));
                 icon && icon->is_visible_in_tree())
                 last = icon->get_global_rect();
         session->frames(1);
     }
-    EXPECT_EQ(relics::collect_flight(game()), nullptr);
-    EXPECT_FALSE(relics::transaction_busy(game()));
+    EXPECT_EQ(yunyou::collect_flight(game()), nullptr);
+    EXPECT_FALSE(yunyou::transaction_busy(game()));
     EXPECT_EQ(game().dialogs().dialog("item_detail_dialog"), nullptr);
     Control* sect_tab = game().main_screen_control("BottomTabs/SectButton");
     ASSERT_NE(sect_tab, nullptr);
@@ -450,20 +450,20 @@ TEST_F(RelicScreensTest, AFurnaceUseWaitsOutACollectAndFliesToTheSectTab) {
 }
 
 TEST(RelicPageTest, CardsRunByFootprintAndTheWarningsNameTheRelic) {
-    EXPECT_EQ(relics::sorted_ids("red"),
+    EXPECT_EQ(yunyou::sorted_ids("red"),
               (std::vector<std::string>{"loot_top_red_1", "loot_top_red_2", "loot_top_red_6",
                                         "loot_top_red_3", "loot_top_red_7", "loot_top_red_4",
                                         "loot_top_red_8", "loot_top_red_5", "loot_top_red_9",
                                         "loot_top_red_10"}));
-    EXPECT_EQ(relics::sorted_ids("rainbow").front(), "loot_top_rainbow_1");
-    EXPECT_EQ(relics::sorted_ids("rainbow").back(), "loot_top_rainbow_10");
-    EXPECT_EQ(relics::effect_lines(relics::normalize(Dict())),
+    EXPECT_EQ(yunyou::sorted_ids("rainbow").front(), "loot_top_rainbow_1");
+    EXPECT_EQ(yunyou::sorted_ids("rainbow").back(), "loot_top_rainbow_10");
+    EXPECT_EQ(yunyou::effect_lines(yunyou::normalize(Dict())),
               std::vector<std::string>{"尚未激活珍品效果"});
     const Dict state;
-    EXPECT_EQ(relics::sale_warning(state, Dict{{"definition_id", "loot_top_red_1"}}),
+    EXPECT_EQ(yunyou::sale_warning(state, Dict{{"definition_id", "loot_top_red_1"}}),
               "此藏品尚未满阶，出售后失去本件收藏机会。");
-    EXPECT_EQ(relics::sale_warning(state, Dict{{"definition_id", "luck_accessory_01"}}), "");
-    EXPECT_EQ(relics::warmup_total(), 29);
+    EXPECT_EQ(yunyou::sale_warning(state, Dict{{"definition_id", "luck_accessory_01"}}), "");
+    EXPECT_EQ(yunyou::warmup_total(), 29);
 }
 
 }  // namespace

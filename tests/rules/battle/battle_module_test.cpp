@@ -13,7 +13,7 @@ using namespace veltmar;
 namespace {
 
 // The formations feature as the battle module finds it: a service over the host's state.
-class TestFormations : public formations::FormationHost {
+class TestFormations : public battle::FormationHost {
   public:
     explicit TestFormations(Host& host) : host_(host) {}
     Dict& state() override { return host_.roster.state; }
@@ -53,10 +53,10 @@ TEST(BattleModule, RunsInTheHostTakeTheActiveFormation) {
     EXPECT_EQ(bh.current_formation_run_info().get("formation_power_bonus"), Value(0.0));
 
     TestFormations formations_host(host);
-    host.features.provide<formations::FormationHost>(formations_host);
-    formations::ensure_formations_state(formations_host);
-    formations::unlock_formation(host.roster.state, "formation_01");
-    formations::set_formation_members(formations_host, "formation_01", Array{1});
+    host.features.provide<battle::FormationHost>(formations_host);
+    battle::ensure_formations_state(formations_host);
+    items::unlock_formation(host.roster.state, "formation_01");
+    battle::set_formation_members(formations_host, "formation_01", Array{1});
     EXPECT_EQ(bh.highest_unlocked_formation_id(), "formation_01");
     ASSERT_EQ(bh.formation_configured_members("formation_01").size(), 1u);
 

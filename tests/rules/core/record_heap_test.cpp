@@ -40,33 +40,33 @@ std::vector<Taken> take_assorted(size_t n, size_t seed) {
     for (size_t i = 0; i < n; ++i) {
         // Small record blocks mostly, now and then a chunk-sized one or one past the classes.
         const size_t k = (i * 2654435761u + seed) % 97;
-        const size_t bytes = k == 0  ? record_heap::LARGEST_CLASS + 100
+        const size_t bytes = k == 0  ? RecordHeap::LARGEST_CLASS + 100
                              : k < 4 ? 20000 + k * 30000
                                      : 1 + (i * 40503u + seed) % 1500;
-        out.push_back({static_cast<unsigned char*>(record_heap::take(bytes)), bytes});
+        out.push_back({static_cast<unsigned char*>(RecordHeap::take(bytes)), bytes});
     }
     return out;
 }
 
 void give_all(const std::vector<Taken>& blocks) {
-    for (const Taken& t : blocks) record_heap::give(t.at, t.bytes);
+    for (const Taken& t : blocks) RecordHeap::give(t.at, t.bytes);
 }
 
 }  // namespace
 
 TEST(RecordHeap, ClassesServeEverySizeWithAtMostAQuarterMoreAbove32Bytes) {
     size_t last = 0;
-    for (size_t bytes = 1; bytes <= record_heap::LARGEST_CLASS; ++bytes) {
-        const size_t served = record_heap::served_size(bytes);
+    for (size_t bytes = 1; bytes <= RecordHeap::LARGEST_CLASS; ++bytes) {
+        const size_t served = RecordHeap::served_size(bytes);
         ASSERT_GE(served, bytes) << bytes;
         ASSERT_LE(served, std::max<size_t>(32, bytes + bytes / 4 + 16)) << bytes;
         ASSERT_EQ(served % 16, 0u) << bytes;
         ASSERT_GE(served, last) << bytes;
-        ASSERT_EQ(record_heap::served_size(served), served) << bytes;
+        ASSERT_EQ(RecordHeap::served_size(served), served) << bytes;
         last = served;
     }
-    EXPECT_EQ(record_heap::served_size(record_heap::LARGEST_CLASS + 1),
-              record_heap::LARGEST_CLASS + 1);
+    EXPECT_EQ(RecordHeap::served_size(RecordHeap::LARGEST_CLASS + 1),
+              RecordHeap::LARGEST_CLASS + 1);
 }
 
 TEST(RecordHeap, BlocksAreAlignedApartAndReusedAcrossThreads) {
@@ -91,7 +91,7 @@ TEST(RecordHeap, BlocksAreAlignedApartAndReusedAcrossThreads) {
         std::vector<Taken> out;
         for (size_t i = 0; i < 20000; ++i) {
             const size_t bytes = i % 3 == 0 ? 48 : i % 3 == 1 ? 200 : 600;
-            out.push_back({static_cast<unsigned char*>(record_heap::take(bytes)), bytes});
+            out.push_back({static_cast<unsigned char*>(RecordHeap::take(bytes)), bytes});
         }
         return out;
     };
@@ -100,16 +100,16 @@ TEST(RecordHeap, BlocksAreAlignedApartAndReusedAcrossThreads) {
     fill(from_worker);
     EXPECT_TRUE(intact(from_worker));
     size_t served = 0;
-    for (const Taken& t : from_worker) served += record_heap::served_size(t.bytes);
+    for (const Taken& t : from_worker) served += RecordHeap::served_size(t.bytes);
     give_all(from_worker);
-    const size_t carved = record_heap::figures().carved_bytes;
+    const size_t carved = RecordHeap::figures().carved_bytes;
     std::vector<Taken> reused;
     std::thread([&] { reused = take_records(); }).join();
-    if (record_heap::pooled()) {
+    if (RecordHeap::pooled()) {
         // All but the few this thread's lists keep came back through the depot. (Measured
         // against what the records take: the first worker may itself have been handed blocks
         // earlier tests gave back, and carved nothing.)
-        EXPECT_LT(record_heap::figures().carved_bytes - carved, served / 10);
+        EXPECT_LT(RecordHeap::figures().carved_bytes - carved, served / 10);
     }
     std::vector<Taken> everything = all;
     everything.insert(everything.end(), reused.begin(), reused.end());
@@ -119,17 +119,17 @@ TEST(RecordHeap, BlocksAreAlignedApartAndReusedAcrossThreads) {
 }
 
 TEST(RecordHeap, ThreadsThatEndHandOverTheirBlocksAndArea) {
-    if (!record_heap::pooled()) GTEST_SKIP() << "blocks come from the ordinary heap";
+    if (!RecordHeap::pooled()) GTEST_SKIP() << "blocks come from the ordinary heap";
     // Warm: one thread's area exists and is handed over.
-    std::thread([] { record_heap::give(record_heap::take(64), 64); }).join();
-    const record_heap::Figures before = record_heap::figures();
+    std::thread([] { RecordHeap::give(RecordHeap::take(64), 64); }).join();
+    const RecordHeap::Figures before = RecordHeap::figures();
     for (int i = 0; i < 20; ++i) {
         std::thread([] {
             std::vector<Taken> blocks = take_assorted(200, 5);
             give_all(blocks);
         }).join();
     }
-    const record_heap::Figures after = record_heap::figures();
+    const RecordHeap::Figures after = RecordHeap::figures();
     // Each thread took the one before's rest of an area and its free blocks.
     EXPECT_LE(after.areas, before.areas + 1);
     EXPECT_LT(after.carved_bytes - before.carved_bytes, size_t{4} << 20);
@@ -137,10 +137,10 @@ TEST(RecordHeap, ThreadsThatEndHandOverTheirBlocksAndArea) {
     // A thread that only gives back (releasing a tree in shares) hands its blocks over too.
     std::vector<Taken> blocks;
     for (int i = 0; i < 5000; ++i)
-        blocks.push_back({static_cast<unsigned char*>(record_heap::take(96)), 96});
-    const size_t in_depot = record_heap::figures().depot_free_blocks;
+        blocks.push_back({static_cast<unsigned char*>(RecordHeap::take(96)), 96});
+    const size_t in_depot = RecordHeap::figures().depot_free_blocks;
     std::thread([&] { give_all(blocks); }).join();
-    EXPECT_EQ(record_heap::figures().depot_free_blocks, in_depot + blocks.size());
+    EXPECT_EQ(RecordHeap::figures().depot_free_blocks, in_depot + blocks.size());
 }
 
 TEST(RecordHeap, RecordsReadOnWorkersAndReleasedOnTheMainThreadStayWhole) {
@@ -178,10 +178,10 @@ TEST(RecordHeap, RecordsReadOnWorkersAndReleasedOnTheMainThreadStayWhole) {
 // count: a new thread is first handed the blocks earlier threads gave back, from anywhere
 // (taken for its carving, they put the page looked at past another area's end).
 TEST(RecordHeap, ThePagesAheadOfTheCarvingAreBackedBeforeItReachesThem) {
-    if (!record_heap::pooled()) GTEST_SKIP() << "the blocks come from the ordinary heap";
+    if (!RecordHeap::pooled()) GTEST_SKIP() << "the blocks come from the ordinary heap";
     constexpr uintptr_t PAGE = uintptr_t{2} << 20;
     constexpr size_t BYTES = 1500;
-    const size_t served = record_heap::served_size(BYTES);
+    const size_t served = RecordHeap::served_size(BYTES);
     std::vector<Taken> blocks;
     uintptr_t ahead = 0;
     std::thread([&] {
@@ -189,9 +189,9 @@ TEST(RecordHeap, ThePagesAheadOfTheCarvingAreBackedBeforeItReachesThem) {
         // still in the same area (a gone thread's rest may end sooner).
         uintptr_t last_page = 0;
         for (int i = 0; i < 40000 && !ahead; ++i) {
-            const size_t left = record_heap::figures().area_left;
-            blocks.push_back({static_cast<unsigned char*>(record_heap::take(BYTES)), BYTES});
-            const size_t now = record_heap::figures().area_left;
+            const size_t left = RecordHeap::figures().area_left;
+            blocks.push_back({static_cast<unsigned char*>(RecordHeap::take(BYTES)), BYTES});
+            const size_t now = RecordHeap::figures().area_left;
             if (now + served != left) {
                 last_page = 0;  // not carved, or carved from the start of another area
                 continue;
@@ -204,7 +204,7 @@ TEST(RecordHeap, ThePagesAheadOfTheCarvingAreBackedBeforeItReachesThem) {
     }).join();
     ASSERT_NE(ahead, 0u) << "the carving never crossed a page";
     // The backing thread's turn, however long a busy machine keeps it waiting.
-    for (int tries = 0; tries < 6000 && record_heap::figures().pages_to_back > 0; ++tries)
+    for (int tries = 0; tries < 6000 && RecordHeap::figures().pages_to_back > 0; ++tries)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     unsigned char resident = 0;
     ASSERT_EQ(mincore(reinterpret_cast<void*>(ahead), 4096, &resident), 0);
@@ -215,8 +215,8 @@ TEST(RecordHeap, ThePagesAheadOfTheCarvingAreBackedBeforeItReachesThem) {
 // backed when its carving gets there: the system's work of giving it a large page is done
 // off that thread.
 TEST(RecordHeap, TheNextAreasFirstPageIsBackedBeforeTheCarvingReachesIt) {
-    if (!record_heap::pooled()) GTEST_SKIP() << "the blocks come from the ordinary heap";
-    constexpr size_t BLOCK = record_heap::LARGEST_CLASS;
+    if (!RecordHeap::pooled()) GTEST_SKIP() << "the blocks come from the ordinary heap";
+    constexpr size_t BLOCK = RecordHeap::LARGEST_CLASS;
     bool crossed = false, backed = false;
     std::thread([&] {
         std::vector<Taken> blocks;
@@ -226,10 +226,10 @@ TEST(RecordHeap, TheNextAreasFirstPageIsBackedBeforeTheCarvingReachesIt) {
         // rest, or began, is not.
         bool spare = false;
         for (int carved = 0; carved < 2000 && !crossed;) {
-            const record_heap::Figures before = record_heap::figures();
-            auto* at = static_cast<unsigned char*>(record_heap::take(BLOCK));
+            const RecordHeap::Figures before = RecordHeap::figures();
+            auto* at = static_cast<unsigned char*>(RecordHeap::take(BLOCK));
             blocks.push_back({at, BLOCK});
-            const record_heap::Figures now = record_heap::figures();
+            const RecordHeap::Figures now = RecordHeap::figures();
             if (now.area_left == before.area_left) continue;
             ++carved;
             const bool follows = now.area_left + BLOCK == before.area_left;
@@ -243,7 +243,7 @@ TEST(RecordHeap, TheNextAreasFirstPageIsBackedBeforeTheCarvingReachesIt) {
             if (now.areas > before.areas && follows) {
                 spare = true;
                 // The backing thread's turn, however long a busy machine keeps it waiting.
-                for (int tries = 0; tries < 6000 && record_heap::figures().pages_to_back > 0;
+                for (int tries = 0; tries < 6000 && RecordHeap::figures().pages_to_back > 0;
                      ++tries)
                     std::this_thread::sleep_for(std::chrono::milliseconds(10));
             }

@@ -98,7 +98,7 @@ TEST(OfflineReward, TheStarterSupplyOncePerSave) {
     EXPECT_EQ(p.exp_years, 0.0);
     EXPECT_NEAR(p.counted_hours, 600 / 3600.0, 1e-12);
     // The welfare task is offered while the reward waits.
-    auto* tasks = dynamic_cast<tasks::TaskHost*>(d.host.features.service<tasks::TaskService>());
+    auto* tasks = dynamic_cast<tasks::TaskHost*>(d.host.features.service<xunyuan::TaskService>());
     ASSERT_NE(tasks, nullptr);
     EXPECT_TRUE(tasks->offline_reward_ready());
 
@@ -112,8 +112,9 @@ TEST(OfflineReward, TheStarterSupplyOncePerSave) {
     locked.state().set("feature_unlock_seen", Array());
     locked.now = T0 + 600;
     EXPECT_FALSE(offline_reward_preview(locked.host).eligible);
-    EXPECT_FALSE(dynamic_cast<tasks::TaskHost*>(locked.host.features.service<tasks::TaskService>())
-                     ->offline_reward_ready());
+    EXPECT_FALSE(
+        dynamic_cast<tasks::TaskHost*>(locked.host.features.service<xunyuan::TaskService>())
+            ->offline_reward_ready());
 }
 
 TEST(OfflineReward, OnlyTheFirstTwelveHoursAfterTheClaimPay) {

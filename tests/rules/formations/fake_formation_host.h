@@ -14,7 +14,7 @@
 
 namespace veltmar::formations::testing {
 
-class FakeFormationHost : public FormationHost {
+class FakeFormationHost : public battle::FormationHost {
   public:
     sect::SectRoster sect;
     double relic_shield = 0.0;
@@ -34,7 +34,7 @@ class FakeFormationHost : public FormationHost {
         sect.members.push_back(p);
         return p;
     }
-    void unlock(const char* id) { formations::unlock_formation(sect.state, id); }
+    void unlock(const char* id) { items::unlock_formation(sect.state, id); }
 
     Dict& state() override { return sect.state; }
     Dict find_person_by_registry(int64_t no) override {
@@ -50,7 +50,7 @@ class FakeFormationHost : public FormationHost {
     double relic_shield_effect() override { return relic_shield; }
 
     int64_t metric(const char* name) { return sect.state.get_dict("task_metrics").get_int(name); }
-    Array seats(const char* id) { return formation_registry_numbers(*this, id); }
+    Array seats(const char* id) { return battle::formation_registry_numbers(*this, id); }
 };
 
 inline Array ints(std::initializer_list<int64_t> values) {

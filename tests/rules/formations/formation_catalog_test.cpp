@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-namespace veltmar::formations {
+namespace veltmar::items {
 namespace {
 
 Dict all_open_save(bool migrated) {
@@ -16,7 +16,7 @@ Dict all_open_save(bool migrated) {
 
 TEST(FormationCatalog, FreshStateHasEightLockedEntriesAndTheFirstActive) {
     Dict state;
-    ensure_state(state);
+    ensure_formation_state(state);
     Dict formations = state.get_dict("formations");
     ASSERT_EQ(formations.size(), 8u);
     for (const FormationRow& row : FORMATION_DEFS) {
@@ -37,7 +37,7 @@ TEST(FormationCatalog, RepairsMalformedEntriesAndKeepsForeignKeys) {
                                    {"custom", Dict{{"x", 1}}}}},
                {"active_formation_id", "nonsense"},
                {"formation_item_unlock_migrated", true}};
-    ensure_state(state);
+    ensure_formation_state(state);
     Dict f = state.get_dict("formations");
     EXPECT_EQ(f.get_dict("formation_01").get_int("level"), 1);
     EXPECT_TRUE(f.get_dict("formation_01").get_bool("unlocked_by_item"));
@@ -55,7 +55,7 @@ TEST(FormationCatalog, OneTimeMigrationRelocksAnOldAllOpenSave) {
     f.get_dict("formation_02").set("unlocked_by_item", true);
     f.get_dict("formation_03").set("level", 4);
     f.get_dict("formation_04").set("members", Array{Value(9)});
-    ensure_state(state);
+    ensure_formation_state(state);
     std::vector<std::string> open;
     for (const FormationRow& row : FORMATION_DEFS)
         if (f.get_dict(row.id).get_bool("unlocked")) open.push_back(row.id);
@@ -66,13 +66,13 @@ TEST(FormationCatalog, OneTimeMigrationRelocksAnOldAllOpenSave) {
 
     // Nothing left open: the active id stays, now locked.
     Dict bare = all_open_save(false);
-    ensure_state(bare);
+    ensure_formation_state(bare);
     EXPECT_EQ(bare.get_string("active_formation_id"), "formation_05");
     EXPECT_EQ(highest_unlocked_id(bare), "");
 
     // With the flag already set all eight stay open.
     Dict done = all_open_save(true);
-    ensure_state(done);
+    ensure_formation_state(done);
     for (const FormationRow& row : FORMATION_DEFS)
         EXPECT_TRUE(done.get_dict("formations").get_dict(row.id).get_bool("unlocked"));
 }
@@ -143,11 +143,11 @@ TEST(FormationCatalog, OneSourceOfNamesPiecesAndArt) {
     EXPECT_EQ(formation_board_art_path(7), "美术素材/UI控件/战斗/诛天古阵.png");
     EXPECT_EQ(formation_name_for_tier(0), "聚气阵");
     EXPECT_EQ(formation_name_for_tier(9), "归墟阵");
-    EXPECT_EQ(piece_ids_for_formation("formation_06"),
+    EXPECT_EQ(formation_piece_id_array("formation_06"),
               (Array{Value("formation_06_upper"), Value("formation_06_middle"),
                      Value("formation_06_lower")}));
-    EXPECT_TRUE(piece_ids_for_formation("x").empty());
+    EXPECT_TRUE(formation_piece_id_array("x").empty());
 }
 
 }  // namespace
-}  // namespace veltmar::formations
+}  // namespace veltmar::items

@@ -189,8 +189,8 @@ TEST(FormationRosterRules, OccupancyAndTheDialogsAutomaticFill) {
     for (int64_t no : {2, 3, 4, 5}) host.add(no, 10);
     host.unlock("formation_01");
     host.unlock("formation_02");
-    set_formation_members(host, "formation_02", ints({2, 4}));
-    set_formation_members(host, "formation_01", ints({4}));
+    battle::set_formation_members(host, "formation_02", ints({2, 4}));
+    battle::set_formation_members(host, "formation_01", ints({4}));
     Dict formations = host.state().get_dict("formations");
     Dict map = occupancy_map(formations);
     EXPECT_EQ(map.get_string("4"), "formation_02") << "the later formation wins";

@@ -5,8 +5,8 @@
 #include "sect/monthly_advance_rules.h"
 #include "shell/host.h"
 
-namespace veltmar::features {
-const registry::FeatureModule& items_module();
+namespace veltmar::items {
+const registry::FeatureModule& feature_module();
 }
 
 using namespace veltmar;
@@ -18,7 +18,7 @@ struct ItemsHost {
     registry::FeatureRegistry registry;
     std::unique_ptr<Host> host;
     ItemsHost() {
-        EXPECT_EQ(registry.add(features::items_module()), "");
+        EXPECT_EQ(registry.add(items::feature_module()), "");
         host = std::make_unique<Host>(registry);
         host->roster.state = shell::fresh_host_state(*host);
     }
@@ -52,7 +52,7 @@ TEST(ItemsModule, MonthlyRefreshAndSpiritIncome) {
 // back a treasure map whose beast battle never reported back.
 TEST(ItemsModule, LoadSteps) {
     ItemsHost h;
-    const registry::FeatureModule& m = features::items_module();
+    const registry::FeatureModule& m = items::feature_module();
     Dict loaded{{"market_level", 5}};
     m.migrate_state(*h.host, loaded);
     EXPECT_EQ(loaded.get_int("market_level"), 12);

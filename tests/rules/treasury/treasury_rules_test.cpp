@@ -316,8 +316,8 @@ TEST(TreasuryHomeStore, OneClickStoreIsTheExpeditionStore) {
               {"storage_w", 2},
               {"storage_h", 1}};
     auto fill_page = [](Dict& s, int page) {
-        for (int y = 0; y < PAGE_ROWS; y += 2)
-            for (int x = 0; x < PAGE_COLUMNS; x += 2)
+        for (int y = 0; y < xuhai_gear::PAGE_ROWS; y += 2)
+            for (int x = 0; x < xuhai_gear::PAGE_COLUMNS; x += 2)
                 s.get_array("inventory_items")
                     .push_back(
                         Dict{{"instance_id", "f" + std::to_string(page) + "_" + std::to_string(x) +
@@ -912,8 +912,8 @@ TEST_F(TreasuryRulesTest, ReturnListsMeasureAsTheExpeditionDoes) {
         int cap = safe_capacity(state);
         auto grid = xuhai_gear::safe_display_grid(cap, safe);
         auto near = xuhai_gear::nearest_free_place(
-            1.2 * SMALL_STEP, 0.1 * SMALL_STEP, fp, grid, SMALL_STEP,
-            [&](Cell at, std::pair<int, int> size) {
+            1.2 * xuhai_gear::SMALL_STEP, 0.1 * xuhai_gear::SMALL_STEP, fp, grid,
+            xuhai_gear::SMALL_STEP, [&](Cell at, std::pair<int, int> size) {
                 for (int y = at.second; y < at.second + size.second; ++y)
                     for (int x = at.first; x < at.first + size.first; ++x)
                         if (blocked(x, y) || !safe_cell_enabled(x, y, cap)) return false;

@@ -26,7 +26,8 @@ class XunyuanModuleTest : public ::testing::Test {
     battle::BattleHost& battle_host() {
         return host.features.service<battle::BattleService>()->battle_host();
     }
-    xunyuan::XunyuanService& rules() { return *host.features.service<xunyuan::XunyuanService>(); }
+    registry::XunyuanService& rules() { return *host.features.service<registry::XunyuanService>(); }
+    xunyuan::XunyuanHost& rules_host() { return *host.features.service<xunyuan::XunyuanHost>(); }
     Dict leader() {
         Dict leader = shell::roll_host_leader(host);
         leader.set("martial_exp", people::cultivation_exp_for_step(40));
@@ -38,7 +39,8 @@ class XunyuanModuleTest : public ::testing::Test {
 
 TEST_F(XunyuanModuleTest, OwnsTheAttributeMemory) {
     EXPECT_TRUE(shell::fresh_host_state(host).get("xunyuan_known_attribute_choices").is_dict());
-    ASSERT_NE(host.features.service<xunyuan::XunyuanService>(), nullptr);
+    ASSERT_NE(host.features.service<registry::XunyuanService>(), nullptr);
+    ASSERT_NE(host.features.service<xunyuan::XunyuanHost>(), nullptr);
 }
 
 TEST_F(XunyuanModuleTest, BattleHostSettlesAWonDuelThroughTheRules) {
@@ -55,7 +57,7 @@ TEST_F(XunyuanModuleTest, BattleHostSettlesAWonDuelThroughTheRules) {
     Dict tpl{{"id", "module_duel"},
              {"rarity", 5},
              {"nodes", Dict{{"start", Dict{{"choices", Array{choice}}}}}}};
-    xunyuan::XunyuanHost& rh = rules().rules_host();
+    xunyuan::XunyuanHost& rh = rules_host();
     Dict pending = xunyuan::begin_battle_choice(rh, host.roster.state, person, tpl, choice);
     int64_t price = xunyuan::equipment_encounter_price(person, "artifact");
     int64_t speed = people::base_attribute_value(person, "speed", &host.people_host);
@@ -107,7 +109,7 @@ TEST_F(XunyuanModuleTest, EncounterContextGrowsWithGameTimeAndHoldsWithinAMonth)
     later.set("portrait_color", "#a0c8f0");
     Dict detail = rules().detail_person(later);
     EXPECT_EQ(rules().detail_person(later), detail);
-    EXPECT_TRUE(xunyuan::xunyuan_detail_is_current(rules().rules_host(), detail));
+    EXPECT_TRUE(xunyuan::xunyuan_detail_is_current(rules_host(), detail));
 }
 
 }  // namespace
@@ -117,7 +119,7 @@ namespace {
 // A video choice left after the legacy and equipment conversions is shown but can never be
 // taken (its request goes no further), so the built catalogue must keep none.
 TEST_F(XunyuanModuleTest, NoEnabledTemplateKeepsAnUntakeableVideoChoice) {
-    xunyuan::XunyuanHost& rh = rules().rules_host();
+    xunyuan::XunyuanHost& rh = rules_host();
     for (const Dict& tpl : rh.enabled_templates())
         for (const auto& [node_id, node] : tpl.get_dict("nodes"))
             for (const Value& v : node.as_dict().get_array("choices")) {
@@ -145,7 +147,7 @@ TEST_F(XunyuanModuleTest, DesignedOpponentGrowsWithGameTime) {
     auto met = [&](int64_t month) {
         host.roster.state.set("year", month / 12);
         host.roster.state.set("month", month % 12 + 1);
-        return xunyuan::make_battle_enemy_person(rules().rules_host(), actor, 6, battle);
+        return xunyuan::make_battle_enemy_person(rules_host(), actor, 6, battle);
     };
     Dict first = met(0);
     EXPECT_EQ(first.get_int("dharma_level"), 3);
@@ -197,7 +199,7 @@ TEST_F(XunyuanModuleTest, JadePaidCountsForTheTasks) {
              {"rarity", 2},
              {"nodes", Dict{{"start", Dict{{"choices", Array{choice}}}}}}};
     int64_t before = host.roster.state.get_dict("task_metrics").get_int("recruit_jade_spent", 0);
-    xunyuan::resolve_choice(rules().rules_host(), host.roster.state, person, tpl, choice);
+    xunyuan::resolve_choice(rules_host(), host.roster.state, person, tpl, choice);
     EXPECT_EQ(host.roster.state.get_dict("task_metrics").get_int("recruit_jade_spent", 0),
               before + 12);
     EXPECT_EQ(host.roster.state.get_int("recruit_jade"), 38);

@@ -18,9 +18,7 @@ namespace {
 class XunyuanRevisionService : public ::testing::Test {
   protected:
     Host host;
-    xunyuan::XunyuanHost& rules() {
-        return host.features.service<xunyuan::XunyuanService>()->rules_host();
-    }
+    xunyuan::XunyuanHost& rules() { return *host.features.service<xunyuan::XunyuanHost>(); }
     const Dict& event(const char* id) {
         const Dict* tpl = xunyuan_catalog::enabled_templates().find(id);
         EXPECT_NE(tpl, nullptr) << id;

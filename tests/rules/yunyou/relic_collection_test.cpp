@@ -11,7 +11,7 @@
 #include "yunyou/relic_collection_catalog.h"
 #include "yunyou/relic_expedition_progress_rules.h"
 
-namespace veltmar::relics {
+namespace veltmar::yunyou {
 namespace {
 
 Dict collection_with(Dict entries, int64_t version = 3) {
@@ -380,4 +380,4 @@ TEST(RelicRuns, SequencesAndDuplicates) {
 }
 
 }  // namespace
-}  // namespace veltmar::relics
+}  // namespace veltmar::yunyou

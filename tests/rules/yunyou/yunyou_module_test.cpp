@@ -74,8 +74,8 @@ TEST_F(YunyouModuleTest, ALoadRepairsTheRecordsOnce) {
     EXPECT_EQ(first.get_dict("yunyou").get_int("version"), 4);
     Dict c = first.get_dict("relic_collection");
     EXPECT_EQ(c.get_int("version"), 3);
-    EXPECT_EQ(relics::copies(c, "loot_top_red_1"), 3) << "two ranks of a legacy record kept";
-    EXPECT_EQ(relics::rank(c, "loot_top_red_1"), 2);
+    EXPECT_EQ(yunyou::copies(c, "loot_top_red_1"), 3) << "two ranks of a legacy record kept";
+    EXPECT_EQ(yunyou::rank(c, "loot_top_red_1"), 2);
     Dict second = reload();
     EXPECT_EQ(second.get_int("funds"), funds + 3'230'000) << "refunded once";
 }
@@ -106,7 +106,7 @@ TEST_F(YunyouModuleTest, RelicEffectsReachPeopleMarketAndDividend) {
     entries.set("loot_top_rainbow_9", Dict{{"natural_copies", 15}});
     const int64_t income = sect::total_monthly_martial_points(host.sect_host, false);
     ASSERT_GT(income, 0);
-    EXPECT_EQ(yunyou::relic_monthly_dividend(host, false),
+    EXPECT_EQ(daily::relic_monthly_dividend(host, false),
               static_cast<int64_t>(std::floor(static_cast<double>(income) * 0.3)));
 }
 
@@ -138,29 +138,29 @@ TEST_F(YunyouModuleTest, AMembersItemComparisonCountsTheCollection) {
         ASSERT_GT(people.relic_collection_effects().get_float(c.name), 0.0);
         const int64_t member = people::equipment_marginal_battle_power(leader, item, &people);
         EXPECT_GT(member, plain) << "the collection raises what the item adds";
-        EXPECT_TRUE(host.features.fields<yunyou::RelicEffectCache>().preview_people.empty());
+        EXPECT_TRUE(host.features.fields<daily::RelicEffectCache>().preview_people.empty());
         const int64_t detached =
             people::equipment_marginal_battle_power(leader.duplicate(true), item, &people);
         EXPECT_EQ(detached, plain) << "a copy outside the roster gets no relic bonus";
-        EXPECT_TRUE(host.features.fields<yunyou::RelicEffectCache>().preview_people.empty());
+        EXPECT_TRUE(host.features.fields<daily::RelicEffectCache>().preview_people.empty());
     }
 }
 
 // The offline reward asks the offered source: the collection's time-weighted factors and its
 // pruned periods, as the collection's own rules give them.
 TEST_F(YunyouModuleTest, TheOfflineRewardReadsTheCollectionsPeriods) {
-    auto* source = host.features.service<yunyou::RelicEffectsSource>();
+    auto* source = host.features.service<daily::RelicEffectsSource>();
     ASSERT_NE(source, nullptr);
     const Array periods{Dict{{"start", 0}, {"spirit_products", 0.1}, {"passive_exp", 0.0}},
                         Dict{{"start", 40}, {"spirit_products", 0.2}, {"passive_exp", 0.0}}};
     const Dict state{{"relic_collection", Dict{{"version", 3}, {"economy_periods", periods}}}};
     const Dict m = source->offline_multipliers(state, 0, 100);
     EXPECT_NEAR(m.get_float("spirit_products"), 1.16, 1e-12);
-    EXPECT_EQ(m, relics::offline_multipliers(state, 0, 100));
+    EXPECT_EQ(m, yunyou::offline_multipliers(state, 0, 100));
     Dict pruned = state.get_dict("relic_collection").duplicate(true);
     Dict expected = pruned.duplicate(true);
     source->prune_economy_periods(pruned, 60);
-    relics::prune_economy_periods(expected, 60);
+    yunyou::prune_economy_periods(expected, 60);
     EXPECT_EQ(pruned, expected);
     EXPECT_LT(pruned.get_array("economy_periods").size(), 2u);
 }
@@ -168,16 +168,16 @@ TEST_F(YunyouModuleTest, TheOfflineRewardReadsTheCollectionsPeriods) {
 // The shell's dividend with the figures of its example: income 1001 at 0.3.
 TEST(RelicDividend, ThreeHundredFifteenBlessedThreeHundredPlain) {
     Host host;
-    struct Source : yunyou::RelicEffectsSource {
+    struct Source : daily::RelicEffectsSource {
         Dict relic_effects(const Dict&) override { return Dict{{"role_income_dividend", 0.3}}; }
         bool blessing_active() override { return true; }
         int64_t total_monthly_martial_points(bool) override { return 1001; }
     } source;
-    host.features.provide<yunyou::RelicEffectsSource>(source);
+    host.features.provide<daily::RelicEffectsSource>(source);
     host.roster.state.set("relic_collection", Dict{{"version", 3}, {"entries", Dict()}});
-    EXPECT_EQ(yunyou::relic_monthly_dividend(host, true), 315);
-    EXPECT_EQ(yunyou::relic_monthly_dividend(host, false), 300);
-    host.features.withdraw<yunyou::RelicEffectsSource>();
+    EXPECT_EQ(daily::relic_monthly_dividend(host, true), 315);
+    EXPECT_EQ(daily::relic_monthly_dividend(host, false), 300);
+    host.features.withdraw<daily::RelicEffectsSource>();
 }
 
 // A departure rolls from a stream of its own: the game's generator (whose next draws decide

@@ -240,12 +240,12 @@ TEST(RelicTables, EveryRelicAndLabelAsGiven) {
          {0.05, 0.1, 0.15, 0.2, 0.3}},
         {"loot_top_rainbow_10", "诸天神殿", "rainbow", 4, 4, "hp", {0.05, 0.1, 0.15, 0.2, 0.25}},
     };
-    const auto& rows = relics::relic_rows();
+    const auto& rows = yunyou::relic_rows();
     ASSERT_EQ(rows.size(), 20u);
     std::map<std::string, Dict> top;
     for (const Value& v : items::top_loot_pool()) top[v.as_dict().get_string("id")] = v.as_dict();
     for (size_t i = 0; i < rows.size(); ++i) {
-        const relics::RelicRow& r = rows[i];
+        const yunyou::RelicRow& r = rows[i];
         SCOPED_TRACE(r.id);
         EXPECT_EQ(r.id, expected[i].id);
         EXPECT_EQ(r.name, expected[i].name);
@@ -255,7 +255,7 @@ TEST(RelicTables, EveryRelicAndLabelAsGiven) {
         ASSERT_FALSE(r.effects.empty());
         EXPECT_EQ(r.effects[0].key, expected[i].key);
         for (int k = 0; k < 5; ++k) EXPECT_DOUBLE_EQ(r.effects[0].values[k], expected[i].values[k]);
-        for (const relics::RelicEffect& e : r.effects) EXPECT_EQ(e.values.size(), 5u);
+        for (const yunyou::RelicEffect& e : r.effects) EXPECT_EQ(e.values.size(), 5u);
         // The expedition's top loot names and sizes the same relic.
         ASSERT_TRUE(top.count(r.id));
         EXPECT_EQ(top[r.id].get_string("name"), r.name);
@@ -289,25 +289,25 @@ TEST(RelicTables, EveryRelicAndLabelAsGiven) {
                                                           {"search_speed", "搜刮速度"},
                                                           {"safe_capacity_floor", "保命本匣"},
                                                           {"role_income_dividend", "角色灵产"}};
-    ASSERT_EQ(relics::effect_labels().size(), 16u);
+    ASSERT_EQ(yunyou::effect_labels().size(), 16u);
     std::set<std::string> used;
     for (const auto& r : rows)
         for (const auto& e : r.effects) used.insert(e.key);
     for (size_t i = 0; i < 16; ++i) {
-        EXPECT_EQ(relics::effect_labels()[i].key, labels[i].first);
-        EXPECT_EQ(relics::effect_labels()[i].label, labels[i].second);
+        EXPECT_EQ(yunyou::effect_labels()[i].key, labels[i].first);
+        EXPECT_EQ(yunyou::effect_labels()[i].label, labels[i].second);
         EXPECT_TRUE(used.count(labels[i].first)) << labels[i].first;
     }
-    EXPECT_EQ(relics::rank_totals(), (std::vector<int64_t>{0, 1, 3, 6, 10, 15}));
+    EXPECT_EQ(yunyou::rank_totals(), (std::vector<int64_t>{0, 1, 3, 6, 10, 15}));
     // Every relic's summed economy key stays within its cap.
     for (const char* key : {"passive_exp", "spirit_products", "role_income_dividend"}) {
         double sum = 0;
         for (const auto& r : rows)
             for (const auto& e : r.effects)
                 if (e.key == key) sum += e.values[4];
-        EXPECT_LE(sum, relics::economy_cap(key) + 1e-9) << key;
+        EXPECT_LE(sum, yunyou::economy_cap(key) + 1e-9) << key;
     }
-    EXPECT_DOUBLE_EQ(relics::economy_cap("passive_exp"), 0.8);
+    EXPECT_DOUBLE_EQ(yunyou::economy_cap("passive_exp"), 0.8);
 }
 
 }  // namespace
