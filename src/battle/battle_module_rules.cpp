@@ -121,7 +121,7 @@ void HostBattle::resolve_xuhai_battle_result(bool success) {
 
 int64_t HostBattle::xuhai_ship_shield_estimate(const std::string& formation_id,
                                                const Dict& equipment) {
-    auto* v = host_.features.service<xuhai::XuhaiVoyageService>();
+    auto* v = host_.features.service<registry::XuhaiVoyageService>();
     return v ? v->estimated_shield_capacity(formation_id, equipment) : 0;
 }
 

@@ -165,7 +165,7 @@ TEST_F(BreakthroughScreensTest, FundsOneShortDrawNoRollAndPlayNothing) {
     EXPECT_TRUE(session->visible_text_contains("灵石不足"));
     EXPECT_TRUE(session->visible_text_contains("领取补给"));
     auto* flow =
-        static_cast<xunyuan::XunyuanFlow*>(host().features.service<xunyuan::XunyuanFlowService>());
+        static_cast<xunyuan::XunyuanFlow*>(host().features.service<battle::XunyuanFlowService>());
     flow->ad_requester = [](const std::string&, std::function<void(bool)> answer) { answer(true); };
     tap(std::string(xunyuan::TOPUP_POPUP_NAME) + "/ContentRoot/WatchButton");
     session->frames(5);
