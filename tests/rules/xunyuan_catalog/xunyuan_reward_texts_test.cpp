@@ -697,6 +697,13 @@ const char* const LESSONS[] = {"悟出",     "悟得",     "领悟",     "悟透
                                "几分了解", "照图习练", "体会",     "心得", "点拨"};
 // A lesson the actor passes on ("将破阵心得传给赵朝霞") is the other's to learn.
 const char* const LESSON_PASSED_ON[] = {"传给", "教给"};
+// Another teaching the actor ("把织法一一讲给他听", "她教他认星象", "讲了几句掌势的要诀") and
+// a cause the actor comes to see ("才明白是腐根坏了土气") or a sword taken apart in practice
+// ("拆熟了她的快剑") are lessons too.
+const char* const TEACHINGS[] = {"讲给他听", "讲给她听", "讲给{actor}听", "教他",  "教她",
+                                 "教了一段", "诀窍",     "要诀",          "提点",  "细讲",
+                                 "细细讲",   "讲了几句", "讲了一遍",      "又讲了"};
+const char* const UNDERSTOOD[] = {"终于明白", "才明白", "拆熟"};
 const std::u32string ITEM_COUNTS = U"一那半两几";
 const std::u32string ITEM_UNITS = U"枚颗罐株瓶卷块件柄把串只粒片盏截根面本册张壶坛包袋";
 const char* const ITEM_KEYS[] = {"artifact",     "martial_art", "armor", "crown",
@@ -798,6 +805,22 @@ void further_contradictions(std::string_view text, const Dict& reward, const Dic
                         out.push_back("“" + utf8_encode(clause) +
                                       "”: a lesson learned, but the reward raises neither 悟性 "
                                       "nor cultivation and the text tells no growth it pays");
+        });
+    if (!teller.label && !growth_paid && !item && !recruit &&
+        !granted(reward, "stats/comprehension") && !granted(reward, "martial_exp"))
+        for_each_clause(text, [&](const std::u32string& clause) {
+            // A clause the actor opens teaches another ("{actor}教她以心火养灯芯").
+            const bool by_actor = clause.rfind(U"{actor}", 0) == 0;
+            for (const char* word : TEACHINGS)
+                if (!by_actor && has_word(clause, word))
+                    out.push_back("“" + utf8_encode(clause) +
+                                  "”: taught by another, but the reward raises neither 悟性 nor "
+                                  "cultivation and the text tells no growth it pays");
+            for (const char* word : UNDERSTOOD)
+                if (has_word(clause, word))
+                    out.push_back("“" + utf8_encode(clause) +
+                                  "”: a cause understood, but the reward raises neither 悟性 nor "
+                                  "cultivation and the text tells no growth it pays");
         });
     if (!teller.label && !growth_paid && !item && !recruit && !granted(reward, "stats/vitality"))
         for_each_clause(text, [&](const std::u32string& clause) {
@@ -1630,6 +1653,37 @@ TEST(RewardTexts, ReaderKnowsLabelsCutOrToldOfAnotherDeed) {
     for (const auto& c : cases)
         EXPECT_EQ(label_contradictions(c.label, c.result, c.choice).empty(), c.agrees)
             << c.label << " / " << c.result;
+}
+
+// Another's teaching and a cause come to light are lessons: told on a reward of another
+// attribute, they need the growth it pays; the actor teaching another is no lesson of his.
+TEST(RewardTexts, ReaderKnowsTeachingsAndCausesUnderstood) {
+    const Dict free_choice{{"cost", "none"}};
+    const Teller result;
+    expect_readings({
+        {"{actor}帮她把一篮轻纱浣洗干净，虞小虹把轻纱的织法一一讲给他听。", raising("speed"),
+         free_choice, result, false},
+        {"{actor}帮她把一篮轻纱浣洗干净，虞小虹把轻纱的织法一一讲给他听。",
+         raising("comprehension"), free_choice, result, true},
+        {"{actor}替她劈柴添火，守着茶炉直到天明，纪霜华教他看雪顶灵茶的火候。", raising("attack"),
+         free_choice, result, false},
+        {"{actor}替她劈柴添火，守着茶炉直到天明，一夜劈柴下来，{actor}臂力见长。",
+         raising("attack"), free_choice, result, true},
+        {"{actor}只在谷口远观，祝炎生也不勉强，收掌后讲了几句烈阳掌势的要诀。",
+         raising("initiative"), free_choice, result, false},
+        {"{actor}向他请教枯荣之理，木青槐一边培土一边细讲，末了与{actor}过了几招，出手更见凌厉。",
+         raising("attack"), free_choice, result, true},
+        {"{actor}听阿壤比划了半天，才明白是地下一截腐根坏了整片土气。", raising("vitality"),
+         free_choice, result, false},
+        {"{actor}听阿壤比划了半天，才明白是地下一截腐根坏了整片土气。",
+         reward_of("martial_exp", "tiny_exp"), free_choice, result, true},
+        {"{actor}教她以心火养灯芯，长明灯不再靠灵脂。", raising("speed"), free_choice, result,
+         true},
+        {"{actor}花灵石请教头陪练一日，先把她的快剑拆熟了，再遇上她心里有了底。",
+         reward_of("funds", "medium_reward"), Dict{{"cost", "medium"}}, result, false},
+        {"{actor}花灵石请教头陪练一日，转头在斗法场连赢三场，赢回的彩头灵石比花出的还多。",
+         reward_of("funds", "medium_reward"), Dict{{"cost", "medium"}}, result, true},
+    });
 }
 
 // Choices whose texts told otherwise before they were rewritten; the catalogue reads each.
