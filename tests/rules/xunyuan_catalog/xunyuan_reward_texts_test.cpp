@@ -704,6 +704,15 @@ const char* const TEACHINGS[] = {"讲给他听", "讲给她听", "讲给{actor}�
                                  "教了一段", "诀窍",     "要诀",          "提点",  "细讲",
                                  "细细讲",   "讲了几句", "讲了一遍",      "又讲了"};
 const char* const UNDERSTOOD[] = {"终于明白", "才明白", "拆熟"};
+// A teaching the actor asks for ("请青魇指点阵法", "向白照影请教步法"); "请{actor}指点" and
+// "请他指点" are another asking the actor, and "请教头陪练" hires a coach.
+const char* const ASKED_TEACHING[] = {"请教", "指点"};
+// A thing another promises to make or give the actor ("答应为她打一柄剑") is an item the
+// reward gives; a deed promised ("答应替他办一件事") is not.
+const char* const PROMISED = "答应";
+const std::u32string PROMISED_MAKING = U"打铸炼送赠给";
+// A heart unburdened ("心中块垒尽消") is 道心 grown.
+const char* const MIND_EASED[] = {"块垒尽消", "块垒全消", "心结尽解"};
 const std::u32string ITEM_COUNTS = U"一那半两几";
 const std::u32string ITEM_UNITS = U"枚颗罐株瓶卷块件柄把串只粒片盏截根面本册张壶坛包袋";
 const char* const ITEM_KEYS[] = {"artifact",     "martial_art", "armor", "crown",
@@ -821,7 +830,35 @@ void further_contradictions(std::string_view text, const Dict& reward, const Dic
                     out.push_back("“" + utf8_encode(clause) +
                                   "”: a cause understood, but the reward raises neither 悟性 nor "
                                   "cultivation and the text tells no growth it pays");
+            const size_t asks = clause.find(U'请');
+            const bool asked_of_actor = asks != std::u32string::npos && asks + 1 < clause.size() &&
+                                        (clause[asks + 1] == U'他' || clause[asks + 1] == U'她' ||
+                                         clause.compare(asks + 1, 7, U"{actor}") == 0);
+            if (asks != std::u32string::npos && !asked_of_actor)
+                for (const char* word : ASKED_TEACHING)
+                    if (const size_t at = clause.find(u32(word), asks);
+                        at != std::u32string::npos && !averted(clause, at) &&
+                        clause.compare(at, 3, U"请教头") != 0 &&
+                        clause.compare(at, 3, U"请教习") != 0)
+                        out.push_back("“" + utf8_encode(clause) +
+                                      "”: a teaching asked for, but the reward raises neither "
+                                      "悟性 nor cultivation and the text tells no growth it pays");
         });
+    for_each_clause(text, [&](const std::u32string& clause) {
+        const std::string where = "“" + utf8_encode(clause) + "”: ";
+        if (const size_t at = clause.find(u32(PROMISED)); !item && at != std::u32string::npos)
+            for (size_t n = at + 3; n + 1 < clause.size(); ++n)
+                if (PROMISED_MAKING.find(clause[n - 1]) != std::u32string::npos &&
+                    ITEM_COUNTS.find(clause[n]) != std::u32string::npos &&
+                    ITEM_UNITS.find(clause[n + 1]) != std::u32string::npos &&
+                    !mentions_a_resource(clause.substr(n))) {
+                    out.push_back(where + "an item promised, but the reward holds none");
+                    break;
+                }
+        for (const char* word : MIND_EASED)
+            if (has_word(clause, word) && !granted(reward, "stats/initiative"))
+                out.push_back(where + "道心 told eased, but the reward does not raise it");
+    });
     if (!teller.label && !growth_paid && !item && !recruit && !granted(reward, "stats/vitality"))
         for_each_clause(text, [&](const std::u32string& clause) {
             for (const char* word : TEMPERINGS)
@@ -1655,9 +1692,10 @@ TEST(RewardTexts, ReaderKnowsLabelsCutOrToldOfAnotherDeed) {
             << c.label << " / " << c.result;
 }
 
-// Another's teaching and a cause come to light are lessons: told on a reward of another
-// attribute, they need the growth it pays; the actor teaching another is no lesson of his.
-TEST(RewardTexts, ReaderKnowsTeachingsAndCausesUnderstood) {
+// Another's teaching, one asked for and a cause come to light are lessons: told on a reward of
+// another attribute, they need the growth it pays; the actor teaching another is no lesson of
+// his. A thing promised is an item, and a heart unburdened is 道心.
+TEST(RewardTexts, ReaderKnowsTeachingsCausesPromisesAndEasedHearts) {
     const Dict free_choice{{"cost", "none"}};
     const Teller result;
     expect_readings({
@@ -1683,6 +1721,25 @@ TEST(RewardTexts, ReaderKnowsTeachingsAndCausesUnderstood) {
          reward_of("funds", "medium_reward"), Dict{{"cost", "medium"}}, result, false},
         {"{actor}花灵石请教头陪练一日，转头在斗法场连赢三场，赢回的彩头灵石比花出的还多。",
          reward_of("funds", "medium_reward"), Dict{{"cost", "medium"}}, result, true},
+        {"{actor}请青魇指点阵法，他以妖族的眼光指出了大阵的三处破绽。", raising("vitality"),
+         free_choice, result, false},
+        {"{actor}向白照影请教步法，她演示了三遍月影步的起式。", raising("attack"), free_choice,
+         result, false},
+        {"{actor}请青魇指点阵法，又拉{actor}扛石补了一夜阵脚，{actor}体魄见长。",
+         raising("vitality"), free_choice, result, true},
+        {"{actor}拨开枪花直取中门，贺青锋收枪退后，诚心请{actor}指点枪法。", raising("defense"),
+         free_choice, result, true},
+        {"{actor}说剑意不在刚柔而在收放，赵铁衣沉默良久，点头答应为她打一柄剑。", raising("attack"),
+         free_choice, result, false},
+        {"{actor}答应替他保管木匣，逃亡修士含泪离去。", raising("attack"), free_choice, result,
+         true},
+        {"{actor}替她寻回玉佩，她答应日后替他办一件正事。", raising("attack"), free_choice, result,
+         true},
+        {"{actor}陪慕长歌在峰顶对饮，听他唱完一整首长歌，天地辽阔，心中块垒尽消。",
+         Dict{{"funds", "large_reward"}, {"stats", Dict{{"attack", 2.0}}}}, free_choice, result,
+         false},
+        {"{actor}听祖师讲宽以待人之道，胸中块垒尽消，道心大进。", raising("initiative", 3.0),
+         free_choice, result, true},
     });
 }
 
