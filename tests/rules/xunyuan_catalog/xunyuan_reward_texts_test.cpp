@@ -713,6 +713,9 @@ const char* const PROMISED = "答应";
 const std::u32string PROMISED_MAKING = U"打铸炼送赠给";
 // A heart unburdened ("心中块垒尽消") is 道心 grown.
 const char* const MIND_EASED[] = {"块垒尽消", "块垒全消", "心结尽解"};
+// A body told changed ("周身如披重甲") is that attribute grown.
+const char* const BODY_STATES[][2] = {
+    {"defense", "如披重甲"}, {"vitality", "铜皮铁骨"}, {"speed", "身轻如燕"}};
 const std::u32string ITEM_COUNTS = U"一那半两几";
 const std::u32string ITEM_UNITS = U"枚颗罐株瓶卷块件柄把串只粒片盏截根面本册张壶坛包袋";
 const char* const ITEM_KEYS[] = {"artifact",     "martial_art", "armor", "crown",
@@ -858,6 +861,11 @@ void further_contradictions(std::string_view text, const Dict& reward, const Dic
         for (const char* word : MIND_EASED)
             if (has_word(clause, word) && !granted(reward, "stats/initiative"))
                 out.push_back(where + "道心 told eased, but the reward does not raise it");
+        for (const auto& [attribute, word] : BODY_STATES)
+            if (!item && has_word(clause, word) &&
+                !granted(reward, std::string("stats/") + attribute))
+                out.push_back(where + "the body told changed, but the reward does not raise " +
+                              attribute);
     });
     if (!teller.label && !growth_paid && !item && !recruit && !granted(reward, "stats/vitality"))
         for_each_clause(text, [&](const std::u32string& clause) {
@@ -1694,8 +1702,9 @@ TEST(RewardTexts, ReaderKnowsLabelsCutOrToldOfAnotherDeed) {
 
 // Another's teaching, one asked for and a cause come to light are lessons: told on a reward of
 // another attribute, they need the growth it pays; the actor teaching another is no lesson of
-// his. A thing promised is an item, and a heart unburdened is 道心.
-TEST(RewardTexts, ReaderKnowsTeachingsCausesPromisesAndEasedHearts) {
+// his. A thing promised is an item, a heart unburdened is 道心, and a body told changed is
+// the attribute it tells.
+TEST(RewardTexts, ReaderKnowsTeachingsCausesPromisesAndStates) {
     const Dict free_choice{{"cost", "none"}};
     const Teller result;
     expect_readings({
@@ -1739,6 +1748,10 @@ TEST(RewardTexts, ReaderKnowsTeachingsCausesPromisesAndEasedHearts) {
          Dict{{"funds", "large_reward"}, {"stats", Dict{{"attack", 2.0}}}}, free_choice, result,
          false},
         {"{actor}听祖师讲宽以待人之道，胸中块垒尽消，道心大进。", raising("initiative", 3.0),
+         free_choice, result, true},
+        {"{actor}以掌按住古印，一股厚重的山意顺着手臂涌入，周身如披重甲。",
+         reward_of("martial_exp", "medium_exp"), free_choice, result, false},
+        {"{actor}以掌按住古印，一股厚重的山意顺着手臂涌入，周身如披重甲。", raising("defense"),
          free_choice, result, true},
     });
 }
