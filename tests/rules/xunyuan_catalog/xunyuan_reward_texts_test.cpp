@@ -703,7 +703,7 @@ const char* const LESSON_PASSED_ON[] = {"传给", "教给"};
 const char* const TEACHINGS[] = {"讲给他听", "讲给她听", "讲给{actor}听", "教他",  "教她",
                                  "教了一段", "诀窍",     "要诀",          "提点",  "细讲",
                                  "细细讲",   "讲了几句", "讲了一遍",      "又讲了"};
-const char* const UNDERSTOOD[] = {"终于明白", "才明白", "拆熟"};
+const char* const UNDERSTOOD[] = {"终于明白", "才明白", "拆熟", "了悟"};
 // A teaching the actor asks for ("请青魇指点阵法", "向白照影请教步法"); "请{actor}指点" and
 // "请他指点" are another asking the actor, and "请教头陪练" hires a coach.
 const char* const ASKED_TEACHING[] = {"请教", "指点"};
@@ -711,6 +711,8 @@ const char* const ASKED_TEACHING[] = {"请教", "指点"};
 // reward gives; a deed promised ("答应替他办一件事") is not.
 const char* const PROMISED = "答应";
 const std::u32string PROMISED_MAKING = U"打铸炼送赠给";
+// A thing that turns up by the actor ("案头多了一方好砚") is an item the reward gives.
+const char* const TURNED_UP = "多了";
 // A heart unburdened ("心中块垒尽消") is 道心 grown.
 const char* const MIND_EASED[] = {"块垒尽消", "块垒全消", "心结尽解"};
 // A body told changed ("周身如披重甲") is that attribute grown.
@@ -831,7 +833,7 @@ void further_contradictions(std::string_view text, const Dict& reward, const Dic
             for (const char* word : UNDERSTOOD)
                 if (has_word(clause, word))
                     out.push_back("“" + utf8_encode(clause) +
-                                  "”: a cause understood, but the reward raises neither 悟性 nor "
+                                  "”: an insight gained, but the reward raises neither 悟性 nor "
                                   "cultivation and the text tells no growth it pays");
             const size_t asks = clause.find(U'请');
             const bool asked_of_actor = asks != std::u32string::npos && asks + 1 < clause.size() &&
@@ -861,6 +863,14 @@ void further_contradictions(std::string_view text, const Dict& reward, const Dic
         for (const char* word : MIND_EASED)
             if (has_word(clause, word) && !granted(reward, "stats/initiative"))
                 out.push_back(where + "道心 told eased, but the reward does not raise it");
+        for (size_t at = clause.find(u32(TURNED_UP)); !item && at != std::u32string::npos;
+             at = clause.find(u32(TURNED_UP), at + 1))
+            if (at + 3 < clause.size() &&
+                ITEM_COUNTS.find(clause[at + 2]) != std::u32string::npos &&
+                (ITEM_UNITS.find(clause[at + 3]) != std::u32string::npos ||
+                 clause[at + 3] == U'方') &&
+                !mentions_a_resource(clause.substr(at)))
+                out.push_back(where + "an item turned up, but the reward holds none");
         for (const auto& [attribute, word] : BODY_STATES)
             if (!item && has_word(clause, word) &&
                 !granted(reward, std::string("stats/") + attribute))
@@ -1753,6 +1763,12 @@ TEST(RewardTexts, ReaderKnowsTeachingsCausesPromisesAndStates) {
          reward_of("martial_exp", "medium_exp"), free_choice, result, false},
         {"{actor}以掌按住古印，一股厚重的山意顺着手臂涌入，周身如披重甲。", raising("defense"),
          free_choice, result, true},
+        {"{actor}默默改正那一笔，沈砚秋点点头走开了，第二日她的案头多了一方好砚。",
+         raising("speed"), free_choice, result, false},
+        {"{actor}俯身照井坦然相对，醒来时心中多了一面道种心镜。",
+         Dict{{"heart_mirror", Dict{{"family", 1}}}}, free_choice, result, true},
+        {"{actor}看遍年轮里的宗门兴衰，对守成与开拓之理多了几分了悟。", raising("initiative", 3.0),
+         free_choice, result, false},
     });
 }
 
