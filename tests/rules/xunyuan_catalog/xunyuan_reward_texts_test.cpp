@@ -700,13 +700,13 @@ const char* const LESSON_PASSED_ON[] = {"传给", "教给"};
 // Another teaching the actor ("把织法一一讲给他听", "她教他认星象", "讲了几句掌势的要诀") and
 // a cause the actor comes to see ("才明白是腐根坏了土气") or a sword taken apart in practice
 // ("拆熟了她的快剑") are lessons too.
-const char* const TEACHINGS[] = {"讲给他听", "讲给她听", "讲给{actor}听", "教他",  "教她",
-                                 "教了一段", "诀窍",     "要诀",          "提点",  "细讲",
-                                 "细细讲",   "讲了几句", "讲了一遍",      "又讲了"};
+const char* const TEACHINGS[] = {"讲给他听", "讲给她听", "讲给{actor}听", "教他",   "教她",
+                                 "教了一段", "诀窍",     "要诀",          "提点",   "细讲",
+                                 "细细讲",   "讲了几句", "讲了一遍",      "又讲了", "答了"};
 const char* const UNDERSTOOD[] = {"终于明白", "才明白", "拆熟", "了悟"};
 // A teaching the actor asks for ("请青魇指点阵法", "向白照影请教步法"); "请{actor}指点" and
 // "请他指点" are another asking the actor, and "请教头陪练" hires a coach.
-const char* const ASKED_TEACHING[] = {"请教", "指点"};
+const char* const ASKED_TEACHING[] = {"请教", "指点", "讲解"};
 // A thing another promises to make or give the actor ("答应为她打一柄剑") is an item the
 // reward gives; a deed promised ("答应替他办一件事") is not.
 const char* const PROMISED = "答应";
@@ -1038,6 +1038,18 @@ std::vector<std::string> label_contradictions(const std::string& label, const st
             shared = shared || r.find(deed.substr(i, 2)) != std::u32string::npos;
         if (!shared) out.push_back("label " + label + " tells another deed than its result");
     }
+    return out;
+}
+
+// A sword the label draws ("拔剑相试") is drawn in its result or its won duel.
+std::vector<std::string> sword_label_contradictions(const std::string& label,
+                                                    const std::string& told, const Dict& choice) {
+    static const char* const DRAWN[] = {"持剑", "拔剑", "挥剑", "举剑", "提剑"};
+    std::vector<std::string> out;
+    if (choice.has("next") || told.empty() || told.find("剑") != std::string::npos) return out;
+    for (const char* word : DRAWN)
+        if (label.find(word) != std::string::npos)
+            out.push_back("label " + label + " draws a sword its result does not");
     return out;
 }
 
@@ -1710,6 +1722,21 @@ TEST(RewardTexts, ReaderKnowsLabelsCutOrToldOfAnotherDeed) {
             << c.label << " / " << c.result;
 }
 
+// A label that draws a sword over a duel fought by hand.
+TEST(RewardTexts, ReaderKnowsASwordTheLabelDraws) {
+    const Dict duel{{"cost", "none"}, {"effects", Dict{{"battle", Dict{{"enemy_name", "褚汲"}}}}}};
+    EXPECT_FALSE(
+        sword_label_contradictions(
+            "持剑逼出石螯", "{actor}伸手去推那石蟹。{actor}扣住褚汲的蟹钳将它翻了个身。", duel)
+            .empty());
+    EXPECT_TRUE(
+        sword_label_contradictions(
+            "持剑逼出石螯", "{actor}持剑去拨那石蟹。{actor}扣住褚汲的蟹钳将它翻了个身。", duel)
+            .empty());
+    EXPECT_TRUE(
+        sword_label_contradictions("伸手逼出石螯", "{actor}伸手去推那石蟹。", duel).empty());
+}
+
 // Another's teaching, one asked for and a cause come to light are lessons: told on a reward of
 // another attribute, they need the growth it pays; the actor teaching another is no lesson of
 // his. A thing promised is an item, a heart unburdened is 道心, and a body told changed is
@@ -1769,6 +1796,12 @@ TEST(RewardTexts, ReaderKnowsTeachingsCausesPromisesAndStates) {
          Dict{{"heart_mirror", Dict{{"family", 1}}}}, free_choice, result, true},
         {"{actor}看遍年轮里的宗门兴衰，对守成与开拓之理多了几分了悟。", raising("initiative", 3.0),
          free_choice, result, false},
+        {"{actor}问术法与心境之别，程云篆答了半个时辰，说问得好。", raising("vitality"),
+         free_choice, result, false},
+        {"{actor}请沧角讲解潮信，记下了江口潮水涨落的十二个时辰。", raising("speed"), free_choice,
+         result, false},
+        {"{actor}请沧角讲解潮信，又随它踏着潮头在江口来回走了几趟，{actor}身法见长。",
+         raising("speed"), free_choice, result, true},
     });
 }
 
@@ -1902,6 +1935,11 @@ TEST(RewardTexts, EveryTextOfTheCatalogueAgreesWithWhatItsChoicePaysAndCosts) {
                    choice);
              for (const std::string& c : label_contradictions(
                       choice.get_string("text"), choice.get_string("result_text"), choice))
+                 report += where + " " + c + "\n";
+             for (const std::string& c : sword_label_contradictions(
+                      choice.get_string("text"),
+                      choice.get_string("result_text") + battle.get_string("story_win_text"),
+                      choice))
                  report += where + " " + c + "\n";
              check(where + " route", choice.get_string("transition_text"), Dict(), choice);
              if (battle.empty()) return;
