@@ -711,6 +711,9 @@ const char* const ASKED_TEACHING[] = {"请教", "指点", "讲解"};
 // reward gives; a deed promised ("答应替他办一件事") is not.
 const char* const PROMISED = "答应";
 const std::u32string PROMISED_MAKING = U"打铸炼送赠给";
+// A method the actor takes in ("记下了一段失传的心法", "听出一段残缺剑诀") is a lesson.
+const char* const METHODS_TAKEN_IN[] = {"记下", "听出", "习得", "记住"};
+const char* const METHODS[] = {"心法", "剑诀", "秘法"};
 // A thing that turns up by the actor ("案头多了一方好砚") is an item the reward gives.
 const char* const TURNED_UP = "多了";
 // A heart unburdened ("心中块垒尽消") is 道心 grown.
@@ -835,6 +838,14 @@ void further_contradictions(std::string_view text, const Dict& reward, const Dic
                     out.push_back("“" + utf8_encode(clause) +
                                   "”: an insight gained, but the reward raises neither 悟性 nor "
                                   "cultivation and the text tells no growth it pays");
+            for (const char* verb : METHODS_TAKEN_IN)
+                for (const char* method : METHODS)
+                    if (const size_t at = clause.find(u32(verb));
+                        at != std::u32string::npos &&
+                        clause.find(u32(method), at) != std::u32string::npos)
+                        out.push_back("“" + utf8_encode(clause) +
+                                      "”: a method taken in, but the reward raises neither 悟性 "
+                                      "nor cultivation and the text tells no growth it pays");
             const size_t asks = clause.find(U'请');
             const bool asked_of_actor = asks != std::u32string::npos && asks + 1 < clause.size() &&
                                         (clause[asks + 1] == U'他' || clause[asks + 1] == U'她' ||
@@ -1802,6 +1813,10 @@ TEST(RewardTexts, ReaderKnowsTeachingsCausesPromisesAndStates) {
          result, false},
         {"{actor}请沧角讲解潮信，又随它踏着潮头在江口来回走了几趟，{actor}身法见长。",
          raising("speed"), free_choice, result, true},
+        {"{actor}在楼中读了一夜古籍，天明时记下了一段失传的心法。", raising("defense"), free_choice,
+         result, false},
+        {"{actor}在楼中读了一夜古籍，天明时记下了一段失传的心法。",
+         reward_of("martial_exp", "small_exp"), free_choice, result, true},
     });
 }
 
