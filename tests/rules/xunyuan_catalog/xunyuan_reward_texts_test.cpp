@@ -714,6 +714,8 @@ const std::u32string PROMISED_MAKING = U"打铸炼送赠给";
 // A method the actor takes in ("记下了一段失传的心法", "听出一段残缺剑诀") is a lesson.
 const char* const METHODS_TAKEN_IN[] = {"记下", "听出", "习得", "记住"};
 const char* const METHODS[] = {"心法", "剑诀", "秘法"};
+// The one thing the actor keeps ("只取了玉简") is an item the reward gives.
+const char* const TAKEN_ALONE = "只取了";
 // A thing that turns up by the actor ("案头多了一方好砚") is an item the reward gives.
 const char* const TURNED_UP = "多了";
 // A heart unburdened ("心中块垒尽消") is 道心 grown.
@@ -882,6 +884,9 @@ void further_contradictions(std::string_view text, const Dict& reward, const Dic
                  clause[at + 3] == U'方') &&
                 !mentions_a_resource(clause.substr(at)))
                 out.push_back(where + "an item turned up, but the reward holds none");
+        if (const size_t at = clause.find(u32(TAKEN_ALONE));
+            !item && at != std::u32string::npos && !mentions_a_resource(clause.substr(at)))
+            out.push_back(where + "a thing kept, but the reward holds none");
         for (const auto& [attribute, word] : BODY_STATES)
             if (!item && has_word(clause, word) &&
                 !granted(reward, std::string("stats/") + attribute))
@@ -1055,7 +1060,7 @@ std::vector<std::string> label_contradictions(const std::string& label, const st
 // A sword the label draws ("拔剑相试") is drawn in its result or its won duel.
 std::vector<std::string> sword_label_contradictions(const std::string& label,
                                                     const std::string& told, const Dict& choice) {
-    static const char* const DRAWN[] = {"持剑", "拔剑", "挥剑", "举剑", "提剑"};
+    static const char* const DRAWN[] = {"持剑", "拔剑", "挥剑", "举剑", "提剑", "以剑意"};
     std::vector<std::string> out;
     if (choice.has("next") || told.empty() || told.find("剑") != std::string::npos) return out;
     for (const char* word : DRAWN)
@@ -1746,6 +1751,9 @@ TEST(RewardTexts, ReaderKnowsASwordTheLabelDraws) {
             .empty());
     EXPECT_TRUE(
         sword_label_contradictions("伸手逼出石螯", "{actor}伸手去推那石蟹。", duel).empty());
+    EXPECT_FALSE(
+        sword_label_contradictions("以剑意和歌切磋", "{actor}凝神稳住心神，不为歌声所动。", duel)
+            .empty());
 }
 
 // Another's teaching, one asked for and a cause come to light are lessons: told on a reward of
@@ -1817,6 +1825,10 @@ TEST(RewardTexts, ReaderKnowsTeachingsCausesPromisesAndStates) {
          result, false},
         {"{actor}在楼中读了一夜古籍，天明时记下了一段失传的心法。",
          reward_of("martial_exp", "small_exp"), free_choice, result, true},
+        {"{actor}把古剑让给凌素衣，只取了玉简，她说这份人情记下了。", raising("attack"),
+         free_choice, result, false},
+        {"{actor}趁乱只取了几块灵石便走。", reward_of("funds", "tiny_reward"), free_choice, result,
+         true},
     });
 }
 
