@@ -703,7 +703,8 @@ const char* const LESSON_PASSED_ON[] = {"传给", "教给"};
 const char* const TEACHINGS[] = {"讲给他听", "讲给她听", "讲给{actor}听", "教他",   "教她",
                                  "教了一段", "诀窍",     "要诀",          "提点",   "细讲",
                                  "细细讲",   "讲了几句", "讲了一遍",      "又讲了", "答了"};
-const char* const UNDERSTOOD[] = {"终于明白", "才明白", "拆熟", "了悟"};
+const char* const UNDERSTOOD[] = {"终于明白", "才明白", "拆熟", "了悟",
+                                  "读懂",     "弄懂",   "看懂", "学了"};
 // A teaching the actor asks for ("请青魇指点阵法", "向白照影请教步法"); "请{actor}指点" and
 // "请他指点" are another asking the actor, and "请教头陪练" hires a coach.
 const char* const ASKED_TEACHING[] = {"请教", "指点", "讲解"};
@@ -1825,6 +1826,10 @@ TEST(RewardTexts, ReaderKnowsTeachingsCausesPromisesAndStates) {
          result, false},
         {"{actor}在楼中读了一夜古籍，天明时记下了一段失传的心法。",
          reward_of("martial_exp", "small_exp"), free_choice, result, true},
+        {"{actor}考证欠条旧式记账，读懂宗门旧日经营。", reward_of("funds", "medium_reward"),
+         free_choice, result, false},
+        {"{actor}跟宋飞鸢学了半日掌舵，摸清了风脉，她说他是驾舟的好料子。", raising("initiative"),
+         free_choice, result, false},
         {"{actor}把古剑让给凌素衣，只取了玉简，她说这份人情记下了。", raising("attack"),
          free_choice, result, false},
         {"{actor}趁乱只取了几块灵石便走。", reward_of("funds", "tiny_reward"), free_choice, result,
