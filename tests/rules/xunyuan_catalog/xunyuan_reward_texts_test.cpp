@@ -721,9 +721,12 @@ const char* const TAKEN_ALONE = "只取了";
 const char* const TURNED_UP = "多了";
 // A heart unburdened ("心中块垒尽消") is 道心 grown.
 const char* const MIND_EASED[] = {"块垒尽消", "块垒全消", "心结尽解"};
-// A body told changed ("周身如披重甲") is that attribute grown.
-const char* const BODY_STATES[][2] = {
-    {"defense", "如披重甲"}, {"vitality", "铜皮铁骨"}, {"speed", "身轻如燕"}};
+// A body told changed ("周身如披重甲") or guarded by a keepsake ("放在枕边能安神护体") is
+// that attribute grown.
+const char* const BODY_STATES[][2] = {{"defense", "如披重甲"},
+                                      {"vitality", "铜皮铁骨"},
+                                      {"speed", "身轻如燕"},
+                                      {"defense", "安神护体"}};
 const std::u32string ITEM_COUNTS = U"一那半两几";
 const std::u32string ITEM_UNITS = U"枚颗罐株瓶卷块件柄把串只粒片盏截根面本册张壶坛包袋";
 const char* const ITEM_KEYS[] = {"artifact",     "martial_art", "armor", "crown",
@@ -1826,6 +1829,8 @@ TEST(RewardTexts, ReaderKnowsTeachingsCausesPromisesAndStates) {
          result, false},
         {"{actor}在楼中读了一夜古籍，天明时记下了一段失传的心法。",
          reward_of("martial_exp", "small_exp"), free_choice, result, true},
+        {"{actor}收下霜叶留作纪念，霜叶夜里泛着微光，放在枕边能安神护体。", raising("attack"),
+         free_choice, result, false},
         {"{actor}考证欠条旧式记账，读懂宗门旧日经营。", reward_of("funds", "medium_reward"),
          free_choice, result, false},
         {"{actor}跟宋飞鸢学了半日掌舵，摸清了风脉，她说他是驾舟的好料子。", raising("initiative"),
