@@ -703,8 +703,8 @@ const char* const LESSON_PASSED_ON[] = {"传给", "教给"};
 const char* const TEACHINGS[] = {"讲给他听", "讲给她听", "讲给{actor}听", "教他",   "教她",
                                  "教了一段", "诀窍",     "要诀",          "提点",   "细讲",
                                  "细细讲",   "讲了几句", "讲了一遍",      "又讲了", "答了"};
-const char* const UNDERSTOOD[] = {"终于明白", "才明白", "拆熟", "了悟",
-                                  "读懂",     "弄懂",   "看懂", "学了"};
+const char* const UNDERSTOOD[] = {"终于明白", "才明白", "拆熟", "了悟",  "读懂",
+                                  "弄懂",     "看懂",   "学了", "认清了"};
 // A teaching the actor asks for ("请青魇指点阵法", "向白照影请教步法"); "请{actor}指点" and
 // "请他指点" are another asking the actor, and "请教头陪练" hires a coach.
 const char* const ASKED_TEACHING[] = {"请教", "指点", "讲解"};
@@ -1831,6 +1831,8 @@ TEST(RewardTexts, ReaderKnowsTeachingsCausesPromisesAndStates) {
          reward_of("martial_exp", "small_exp"), free_choice, result, true},
         {"{actor}收下霜叶留作纪念，霜叶夜里泛着微光，放在枕边能安神护体。", raising("attack"),
          free_choice, result, false},
+        {"{actor}另买一包上等灵茶比对，认清了掺叶的手法，往后采买多了几分把握。", raising("attack"),
+         Dict{{"cost", "low"}}, result, false},
         {"{actor}考证欠条旧式记账，读懂宗门旧日经营。", reward_of("funds", "medium_reward"),
          free_choice, result, false},
         {"{actor}跟宋飞鸢学了半日掌舵，摸清了风脉，她说他是驾舟的好料子。", raising("initiative"),
