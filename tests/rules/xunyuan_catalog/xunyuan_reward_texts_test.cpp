@@ -700,9 +700,9 @@ const char* const LESSON_PASSED_ON[] = {"传给", "教给"};
 // Another teaching the actor ("把织法一一讲给他听", "她教他认星象", "讲了几句掌势的要诀") and
 // a cause the actor comes to see ("才明白是腐根坏了土气") or a sword taken apart in practice
 // ("拆熟了她的快剑") are lessons too.
-const char* const TEACHINGS[] = {"讲给他听", "讲给她听", "讲给{actor}听", "教他",   "教她",
-                                 "教了一段", "诀窍",     "要诀",          "提点",   "细讲",
-                                 "细细讲",   "讲了几句", "讲了一遍",      "又讲了", "答了"};
+const char* const TEACHINGS[] = {
+    "讲给他听", "讲给她听", "讲给{actor}听", "教他",     "教她",     "教了一段", "诀窍", "要诀",
+    "提点",     "细讲",     "细细讲",        "讲了几句", "讲了一遍", "又讲了",   "答了", "听其论"};
 const char* const UNDERSTOOD[] = {"终于明白", "才明白", "拆熟", "了悟",  "读懂",
                                   "弄懂",     "看懂",   "学了", "认清了"};
 // A teaching the actor asks for ("请青魇指点阵法", "向白照影请教步法"); "请{actor}指点" and
@@ -1833,6 +1833,10 @@ TEST(RewardTexts, ReaderKnowsTeachingsCausesPromisesAndStates) {
          free_choice, result, false},
         {"{actor}另买一包上等灵茶比对，认清了掺叶的手法，往后采买多了几分把握。", raising("attack"),
          Dict{{"cost", "low"}}, result, false},
+        {"{actor}花灵石设宴款待钟离策，席间听其论剑心。", reward_of("funds", "medium_reward"),
+         Dict{{"cost", "medium"}}, result, false},
+        {"{actor}花灵石宴请钟离策，他回赠一袋灵石。", reward_of("funds", "medium_reward"),
+         Dict{{"cost", "medium"}}, result, true},
         {"{actor}考证欠条旧式记账，读懂宗门旧日经营。", reward_of("funds", "medium_reward"),
          free_choice, result, false},
         {"{actor}跟宋飞鸢学了半日掌舵，摸清了风脉，她说他是驾舟的好料子。", raising("initiative"),
