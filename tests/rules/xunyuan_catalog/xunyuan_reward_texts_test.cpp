@@ -717,8 +717,15 @@ const char* const METHODS_TAKEN_IN[] = {"记下", "听出", "习得", "记住"};
 const char* const METHODS[] = {"心法", "剑诀", "秘法"};
 // The one thing the actor keeps ("只取了玉简") is an item the reward gives.
 const char* const TAKEN_ALONE = "只取了";
+// A resource the story uses up ("以宗门令镇住古印") is not what the choice pays, unless it is
+// given ("以阵法石相赠").
+const char* const USED_RESOURCES[][2] = {
+    {"以宗门令", "aptitude_jade"}, {"以玄晶", "recruit_jade"}, {"以阵法石", "formation_stone"}};
+const char* const GIVEN[] = {"相赠", "相谢", "作谢", "为谢", "酬"};
 // A thing that turns up by the actor ("案头多了一方好砚") is an item the reward gives.
 const char* const TURNED_UP = "多了";
+// Feet told light ("脚下渐渐有了鹤舞的轻灵") are 身法 grown.
+const char* const FEET_LIGHTENED[] = {"脚下生风", "脚下轻灵", "的轻灵"};
 // A heart unburdened ("心中块垒尽消") is 道心 grown.
 const char* const MIND_EASED[] = {"块垒尽消", "块垒全消", "心结尽解"};
 // A body told changed ("周身如披重甲") or guarded by a keepsake ("放在枕边能安神护体") is
@@ -877,6 +884,9 @@ void further_contradictions(std::string_view text, const Dict& reward, const Dic
                     out.push_back(where + "an item promised, but the reward holds none");
                     break;
                 }
+        for (const char* word : FEET_LIGHTENED)
+            if (!item && has_word(clause, word) && !granted(reward, "stats/speed"))
+                out.push_back(where + "feet told lighter, but the reward does not raise 身法");
         for (const char* word : MIND_EASED)
             if (has_word(clause, word) && !granted(reward, "stats/initiative"))
                 out.push_back(where + "道心 told eased, but the reward does not raise it");
@@ -891,6 +901,12 @@ void further_contradictions(std::string_view text, const Dict& reward, const Dic
         if (const size_t at = clause.find(u32(TAKEN_ALONE));
             !item && at != std::u32string::npos && !mentions_a_resource(clause.substr(at)))
             out.push_back(where + "a thing kept, but the reward holds none");
+        for (const auto& [word, key] : USED_RESOURCES) {
+            bool given = false;
+            for (const char* g : GIVEN) given = given || has_word(clause, g);
+            if (!given && clause.find(u32(word)) != std::u32string::npos && granted(reward, key))
+                out.push_back(where + "a resource used up, but the reward pays it");
+        }
         for (const auto& [attribute, word] : BODY_STATES)
             if (!item && has_word(clause, word) &&
                 !granted(reward, std::string("stats/") + attribute))
@@ -1837,6 +1853,12 @@ TEST(RewardTexts, ReaderKnowsTeachingsCausesPromisesAndStates) {
          Dict{{"cost", "medium"}}, result, false},
         {"{actor}花灵石宴请钟离策，他回赠一袋灵石。", reward_of("funds", "medium_reward"),
          Dict{{"cost", "medium"}}, result, true},
+        {"{actor}请来长老以宗门令镇住古印，岩生趴在坛下冲来人点了点头。",
+         reward_of("aptitude_jade", 10), Dict{{"cost", "medium"}}, result, false},
+        {"{actor}陪骆玄岩在碑前守了一日，他临别以阵法石相赠。", reward_of("formation_stone", 50),
+         free_choice, result, true},
+        {"{actor}随着风中鹤羽的轨迹演练步法，脚下渐渐有了鹤舞的轻灵。", raising("initiative", 2.0),
+         free_choice, result, false},
         {"{actor}考证欠条旧式记账，读懂宗门旧日经营。", reward_of("funds", "medium_reward"),
          free_choice, result, false},
         {"{actor}跟宋飞鸢学了半日掌舵，摸清了风脉，她说他是驾舟的好料子。", raising("initiative"),
