@@ -697,6 +697,43 @@ const char* const LESSONS[] = {"悟出",     "悟得",     "领悟",     "悟透
                                "几分了解", "照图习练", "体会",     "心得", "点拨"};
 // A lesson the actor passes on ("将破阵心得传给赵朝霞") is the other's to learn.
 const char* const LESSON_PASSED_ON[] = {"传给", "教给"};
+// Another teaching the actor ("把织法一一讲给他听", "她教他认星象", "讲了几句掌势的要诀") and
+// a cause the actor comes to see ("才明白是腐根坏了土气") or a sword taken apart in practice
+// ("拆熟了她的快剑") are lessons too.
+const char* const TEACHINGS[] = {
+    "讲给他听", "讲给她听", "讲给{actor}听", "教他",     "教她",     "教了一段", "诀窍", "要诀",
+    "提点",     "细讲",     "细细讲",        "讲了几句", "讲了一遍", "又讲了",   "答了", "听其论"};
+const char* const UNDERSTOOD[] = {"终于明白", "才明白", "拆熟", "了悟",  "读懂",
+                                  "弄懂",     "看懂",   "学了", "认清了"};
+// A teaching the actor asks for ("请青魇指点阵法", "向白照影请教步法"); "请{actor}指点" and
+// "请他指点" are another asking the actor, and "请教头陪练" hires a coach.
+const char* const ASKED_TEACHING[] = {"请教", "指点", "讲解"};
+// A thing another promises to make or give the actor ("答应为她打一柄剑") is an item the
+// reward gives; a deed promised ("答应替他办一件事") is not.
+const char* const PROMISED = "答应";
+const std::u32string PROMISED_MAKING = U"打铸炼送赠给";
+// A method the actor takes in ("记下了一段失传的心法", "听出一段残缺剑诀") is a lesson.
+const char* const METHODS_TAKEN_IN[] = {"记下", "听出", "习得", "记住"};
+const char* const METHODS[] = {"心法", "剑诀", "秘法"};
+// The one thing the actor keeps ("只取了玉简") is an item the reward gives.
+const char* const TAKEN_ALONE = "只取了";
+// A resource the story uses up ("以宗门令镇住古印") is not what the choice pays, unless it is
+// given ("以阵法石相赠").
+const char* const USED_RESOURCES[][2] = {
+    {"以宗门令", "aptitude_jade"}, {"以玄晶", "recruit_jade"}, {"以阵法石", "formation_stone"}};
+const char* const GIVEN[] = {"相赠", "相谢", "作谢", "为谢", "酬"};
+// A thing that turns up by the actor ("案头多了一方好砚") is an item the reward gives.
+const char* const TURNED_UP = "多了";
+// Feet told light ("脚下渐渐有了鹤舞的轻灵") are 身法 grown.
+const char* const FEET_LIGHTENED[] = {"脚下生风", "脚下轻灵", "的轻灵"};
+// A heart unburdened ("心中块垒尽消") is 道心 grown.
+const char* const MIND_EASED[] = {"块垒尽消", "块垒全消", "心结尽解"};
+// A body told changed ("周身如披重甲") or guarded by a keepsake ("放在枕边能安神护体") is
+// that attribute grown.
+const char* const BODY_STATES[][2] = {{"defense", "如披重甲"},
+                                      {"vitality", "铜皮铁骨"},
+                                      {"speed", "身轻如燕"},
+                                      {"defense", "安神护体"}};
 const std::u32string ITEM_COUNTS = U"一那半两几";
 const std::u32string ITEM_UNITS = U"枚颗罐株瓶卷块件柄把串只粒片盏截根面本册张壶坛包袋";
 const char* const ITEM_KEYS[] = {"artifact",     "martial_art", "armor", "crown",
@@ -799,6 +836,83 @@ void further_contradictions(std::string_view text, const Dict& reward, const Dic
                                       "”: a lesson learned, but the reward raises neither 悟性 "
                                       "nor cultivation and the text tells no growth it pays");
         });
+    if (!teller.label && !growth_paid && !item && !recruit &&
+        !granted(reward, "stats/comprehension") && !granted(reward, "martial_exp"))
+        for_each_clause(text, [&](const std::u32string& clause) {
+            // A clause the actor opens teaches another ("{actor}教她以心火养灯芯").
+            const bool by_actor = clause.rfind(U"{actor}", 0) == 0;
+            for (const char* word : TEACHINGS)
+                if (!by_actor && has_word(clause, word))
+                    out.push_back("“" + utf8_encode(clause) +
+                                  "”: taught by another, but the reward raises neither 悟性 nor "
+                                  "cultivation and the text tells no growth it pays");
+            for (const char* word : UNDERSTOOD)
+                if (has_word(clause, word))
+                    out.push_back("“" + utf8_encode(clause) +
+                                  "”: an insight gained, but the reward raises neither 悟性 nor "
+                                  "cultivation and the text tells no growth it pays");
+            for (const char* verb : METHODS_TAKEN_IN)
+                for (const char* method : METHODS)
+                    if (const size_t at = clause.find(u32(verb));
+                        at != std::u32string::npos &&
+                        clause.find(u32(method), at) != std::u32string::npos)
+                        out.push_back("“" + utf8_encode(clause) +
+                                      "”: a method taken in, but the reward raises neither 悟性 "
+                                      "nor cultivation and the text tells no growth it pays");
+            const size_t asks = clause.find(U'请');
+            const bool asked_of_actor = asks != std::u32string::npos && asks + 1 < clause.size() &&
+                                        (clause[asks + 1] == U'他' || clause[asks + 1] == U'她' ||
+                                         clause.compare(asks + 1, 7, U"{actor}") == 0);
+            if (asks != std::u32string::npos && !asked_of_actor)
+                for (const char* word : ASKED_TEACHING)
+                    if (const size_t at = clause.find(u32(word), asks);
+                        at != std::u32string::npos && !averted(clause, at) &&
+                        clause.compare(at, 3, U"请教头") != 0 &&
+                        clause.compare(at, 3, U"请教习") != 0)
+                        out.push_back("“" + utf8_encode(clause) +
+                                      "”: a teaching asked for, but the reward raises neither "
+                                      "悟性 nor cultivation and the text tells no growth it pays");
+        });
+    for_each_clause(text, [&](const std::u32string& clause) {
+        const std::string where = "“" + utf8_encode(clause) + "”: ";
+        if (const size_t at = clause.find(u32(PROMISED)); !item && at != std::u32string::npos)
+            for (size_t n = at + 3; n + 1 < clause.size(); ++n)
+                if (PROMISED_MAKING.find(clause[n - 1]) != std::u32string::npos &&
+                    ITEM_COUNTS.find(clause[n]) != std::u32string::npos &&
+                    ITEM_UNITS.find(clause[n + 1]) != std::u32string::npos &&
+                    !mentions_a_resource(clause.substr(n))) {
+                    out.push_back(where + "an item promised, but the reward holds none");
+                    break;
+                }
+        for (const char* word : FEET_LIGHTENED)
+            if (!item && has_word(clause, word) && !granted(reward, "stats/speed"))
+                out.push_back(where + "feet told lighter, but the reward does not raise 身法");
+        for (const char* word : MIND_EASED)
+            if (has_word(clause, word) && !granted(reward, "stats/initiative"))
+                out.push_back(where + "道心 told eased, but the reward does not raise it");
+        for (size_t at = clause.find(u32(TURNED_UP)); !item && at != std::u32string::npos;
+             at = clause.find(u32(TURNED_UP), at + 1))
+            if (at + 3 < clause.size() &&
+                ITEM_COUNTS.find(clause[at + 2]) != std::u32string::npos &&
+                (ITEM_UNITS.find(clause[at + 3]) != std::u32string::npos ||
+                 clause[at + 3] == U'方') &&
+                !mentions_a_resource(clause.substr(at)))
+                out.push_back(where + "an item turned up, but the reward holds none");
+        if (const size_t at = clause.find(u32(TAKEN_ALONE));
+            !item && at != std::u32string::npos && !mentions_a_resource(clause.substr(at)))
+            out.push_back(where + "a thing kept, but the reward holds none");
+        for (const auto& [word, key] : USED_RESOURCES) {
+            bool given = false;
+            for (const char* g : GIVEN) given = given || has_word(clause, g);
+            if (!given && clause.find(u32(word)) != std::u32string::npos && granted(reward, key))
+                out.push_back(where + "a resource used up, but the reward pays it");
+        }
+        for (const auto& [attribute, word] : BODY_STATES)
+            if (!item && has_word(clause, word) &&
+                !granted(reward, std::string("stats/") + attribute))
+                out.push_back(where + "the body told changed, but the reward does not raise " +
+                              attribute);
+    });
     if (!teller.label && !growth_paid && !item && !recruit && !granted(reward, "stats/vitality"))
         for_each_clause(text, [&](const std::u32string& clause) {
             for (const char* word : TEMPERINGS)
@@ -960,6 +1074,18 @@ std::vector<std::string> label_contradictions(const std::string& label, const st
             shared = shared || r.find(deed.substr(i, 2)) != std::u32string::npos;
         if (!shared) out.push_back("label " + label + " tells another deed than its result");
     }
+    return out;
+}
+
+// A sword the label draws ("拔剑相试") is drawn in its result or its won duel.
+std::vector<std::string> sword_label_contradictions(const std::string& label,
+                                                    const std::string& told, const Dict& choice) {
+    static const char* const DRAWN[] = {"持剑", "拔剑", "挥剑", "举剑", "提剑", "以剑意"};
+    std::vector<std::string> out;
+    if (choice.has("next") || told.empty() || told.find("剑") != std::string::npos) return out;
+    for (const char* word : DRAWN)
+        if (label.find(word) != std::string::npos)
+            out.push_back("label " + label + " draws a sword its result does not");
     return out;
 }
 
@@ -1632,6 +1758,118 @@ TEST(RewardTexts, ReaderKnowsLabelsCutOrToldOfAnotherDeed) {
             << c.label << " / " << c.result;
 }
 
+// A label that draws a sword over a duel fought by hand.
+TEST(RewardTexts, ReaderKnowsASwordTheLabelDraws) {
+    const Dict duel{{"cost", "none"}, {"effects", Dict{{"battle", Dict{{"enemy_name", "褚汲"}}}}}};
+    EXPECT_FALSE(
+        sword_label_contradictions(
+            "持剑逼出石螯", "{actor}伸手去推那石蟹。{actor}扣住褚汲的蟹钳将它翻了个身。", duel)
+            .empty());
+    EXPECT_TRUE(
+        sword_label_contradictions(
+            "持剑逼出石螯", "{actor}持剑去拨那石蟹。{actor}扣住褚汲的蟹钳将它翻了个身。", duel)
+            .empty());
+    EXPECT_TRUE(
+        sword_label_contradictions("伸手逼出石螯", "{actor}伸手去推那石蟹。", duel).empty());
+    EXPECT_FALSE(
+        sword_label_contradictions("以剑意和歌切磋", "{actor}凝神稳住心神，不为歌声所动。", duel)
+            .empty());
+}
+
+// Another's teaching, one asked for and a cause come to light are lessons: told on a reward of
+// another attribute, they need the growth it pays; the actor teaching another is no lesson of
+// his. A thing promised is an item, a heart unburdened is 道心, and a body told changed is
+// the attribute it tells.
+TEST(RewardTexts, ReaderKnowsTeachingsCausesPromisesAndStates) {
+    const Dict free_choice{{"cost", "none"}};
+    const Teller result;
+    expect_readings({
+        {"{actor}帮她把一篮轻纱浣洗干净，虞小虹把轻纱的织法一一讲给他听。", raising("speed"),
+         free_choice, result, false},
+        {"{actor}帮她把一篮轻纱浣洗干净，虞小虹把轻纱的织法一一讲给他听。",
+         raising("comprehension"), free_choice, result, true},
+        {"{actor}替她劈柴添火，守着茶炉直到天明，纪霜华教他看雪顶灵茶的火候。", raising("attack"),
+         free_choice, result, false},
+        {"{actor}替她劈柴添火，守着茶炉直到天明，一夜劈柴下来，{actor}臂力见长。",
+         raising("attack"), free_choice, result, true},
+        {"{actor}只在谷口远观，祝炎生也不勉强，收掌后讲了几句烈阳掌势的要诀。",
+         raising("initiative"), free_choice, result, false},
+        {"{actor}向他请教枯荣之理，木青槐一边培土一边细讲，末了与{actor}过了几招，出手更见凌厉。",
+         raising("attack"), free_choice, result, true},
+        {"{actor}听阿壤比划了半天，才明白是地下一截腐根坏了整片土气。", raising("vitality"),
+         free_choice, result, false},
+        {"{actor}听阿壤比划了半天，才明白是地下一截腐根坏了整片土气。",
+         reward_of("martial_exp", "tiny_exp"), free_choice, result, true},
+        {"{actor}教她以心火养灯芯，长明灯不再靠灵脂。", raising("speed"), free_choice, result,
+         true},
+        {"{actor}花灵石请教头陪练一日，先把她的快剑拆熟了，再遇上她心里有了底。",
+         reward_of("funds", "medium_reward"), Dict{{"cost", "medium"}}, result, false},
+        {"{actor}花灵石请教头陪练一日，转头在斗法场连赢三场，赢回的彩头灵石比花出的还多。",
+         reward_of("funds", "medium_reward"), Dict{{"cost", "medium"}}, result, true},
+        {"{actor}请青魇指点阵法，他以妖族的眼光指出了大阵的三处破绽。", raising("vitality"),
+         free_choice, result, false},
+        {"{actor}向白照影请教步法，她演示了三遍月影步的起式。", raising("attack"), free_choice,
+         result, false},
+        {"{actor}请青魇指点阵法，又拉{actor}扛石补了一夜阵脚，{actor}体魄见长。",
+         raising("vitality"), free_choice, result, true},
+        {"{actor}拨开枪花直取中门，贺青锋收枪退后，诚心请{actor}指点枪法。", raising("defense"),
+         free_choice, result, true},
+        {"{actor}说剑意不在刚柔而在收放，赵铁衣沉默良久，点头答应为她打一柄剑。", raising("attack"),
+         free_choice, result, false},
+        {"{actor}答应替他保管木匣，逃亡修士含泪离去。", raising("attack"), free_choice, result,
+         true},
+        {"{actor}替她寻回玉佩，她答应日后替他办一件正事。", raising("attack"), free_choice, result,
+         true},
+        {"{actor}陪慕长歌在峰顶对饮，听他唱完一整首长歌，天地辽阔，心中块垒尽消。",
+         Dict{{"funds", "large_reward"}, {"stats", Dict{{"attack", 2.0}}}}, free_choice, result,
+         false},
+        {"{actor}听祖师讲宽以待人之道，胸中块垒尽消，道心大进。", raising("initiative", 3.0),
+         free_choice, result, true},
+        {"{actor}以掌按住古印，一股厚重的山意顺着手臂涌入，周身如披重甲。",
+         reward_of("martial_exp", "medium_exp"), free_choice, result, false},
+        {"{actor}以掌按住古印，一股厚重的山意顺着手臂涌入，周身如披重甲。", raising("defense"),
+         free_choice, result, true},
+        {"{actor}默默改正那一笔，沈砚秋点点头走开了，第二日她的案头多了一方好砚。",
+         raising("speed"), free_choice, result, false},
+        {"{actor}俯身照井坦然相对，醒来时心中多了一面道种心镜。",
+         Dict{{"heart_mirror", Dict{{"family", 1}}}}, free_choice, result, true},
+        {"{actor}看遍年轮里的宗门兴衰，对守成与开拓之理多了几分了悟。", raising("initiative", 3.0),
+         free_choice, result, false},
+        {"{actor}问术法与心境之别，程云篆答了半个时辰，说问得好。", raising("vitality"),
+         free_choice, result, false},
+        {"{actor}请沧角讲解潮信，记下了江口潮水涨落的十二个时辰。", raising("speed"), free_choice,
+         result, false},
+        {"{actor}请沧角讲解潮信，又随它踏着潮头在江口来回走了几趟，{actor}身法见长。",
+         raising("speed"), free_choice, result, true},
+        {"{actor}在楼中读了一夜古籍，天明时记下了一段失传的心法。", raising("defense"), free_choice,
+         result, false},
+        {"{actor}在楼中读了一夜古籍，天明时记下了一段失传的心法。",
+         reward_of("martial_exp", "small_exp"), free_choice, result, true},
+        {"{actor}收下霜叶留作纪念，霜叶夜里泛着微光，放在枕边能安神护体。", raising("attack"),
+         free_choice, result, false},
+        {"{actor}另买一包上等灵茶比对，认清了掺叶的手法，往后采买多了几分把握。", raising("attack"),
+         Dict{{"cost", "low"}}, result, false},
+        {"{actor}花灵石设宴款待钟离策，席间听其论剑心。", reward_of("funds", "medium_reward"),
+         Dict{{"cost", "medium"}}, result, false},
+        {"{actor}花灵石宴请钟离策，他回赠一袋灵石。", reward_of("funds", "medium_reward"),
+         Dict{{"cost", "medium"}}, result, true},
+        {"{actor}请来长老以宗门令镇住古印，岩生趴在坛下冲来人点了点头。",
+         reward_of("aptitude_jade", 10), Dict{{"cost", "medium"}}, result, false},
+        {"{actor}陪骆玄岩在碑前守了一日，他临别以阵法石相赠。", reward_of("formation_stone", 50),
+         free_choice, result, true},
+        {"{actor}随着风中鹤羽的轨迹演练步法，脚下渐渐有了鹤舞的轻灵。", raising("initiative", 2.0),
+         free_choice, result, false},
+        {"{actor}考证欠条旧式记账，读懂宗门旧日经营。", reward_of("funds", "medium_reward"),
+         free_choice, result, false},
+        {"{actor}跟宋飞鸢学了半日掌舵，摸清了风脉，她说他是驾舟的好料子。", raising("initiative"),
+         free_choice, result, false},
+        {"{actor}把古剑让给凌素衣，只取了玉简，她说这份人情记下了。", raising("attack"),
+         free_choice, result, false},
+        {"{actor}趁乱只取了几块灵石便走。", reward_of("funds", "tiny_reward"), free_choice, result,
+         true},
+    });
+}
+
 // Choices whose texts told otherwise before they were rewritten; the catalogue reads each.
 const char* const REWRITTEN[] = {
     "white_spirit_mouse_steals_pill/start/1",
@@ -1762,6 +2000,11 @@ TEST(RewardTexts, EveryTextOfTheCatalogueAgreesWithWhatItsChoicePaysAndCosts) {
                    choice);
              for (const std::string& c : label_contradictions(
                       choice.get_string("text"), choice.get_string("result_text"), choice))
+                 report += where + " " + c + "\n";
+             for (const std::string& c : sword_label_contradictions(
+                      choice.get_string("text"),
+                      choice.get_string("result_text") + battle.get_string("story_win_text"),
+                      choice))
                  report += where + " " + c + "\n";
              check(where + " route", choice.get_string("transition_text"), Dict(), choice);
              if (battle.empty()) return;
