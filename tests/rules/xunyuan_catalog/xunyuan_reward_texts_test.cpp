@@ -963,6 +963,46 @@ std::vector<std::string> label_contradictions(const std::string& label, const st
     return out;
 }
 
+// Another's teaching the actor receives ("纪霜华教他看灵茶的火候", "{actor}请沧角讲解潮信") is a
+// lesson too: it pays 悟性 or cultivation, or tells what else it raised. A tale told ("铜铃的
+// 来历") teaches nothing, and the actor teaching another ("请{actor}指点枪法", "请他指点")
+// learns nothing.
+const char* const TAUGHT[] = {"教他", "教她", "教了", "讲给他听", "讲给她听", "讲了",
+                              "讲解", "指点", "传授", "授他",     "授她"};
+
+void teaching_contradictions(std::string_view text, const Dict& reward, const Teller& teller,
+                             std::vector<std::string>& out) {
+    if (teller.label || reward.has("recruit") || granted(reward, "stats/comprehension") ||
+        granted(reward, "martial_exp"))
+        return;
+    for (const char* key : ITEM_KEYS)
+        if (reward.has(key)) return;
+    for (const StrongPromise& p : growth_promises(text))
+        if (granted(reward, "stats/" + p.attribute)) return;
+    Payer payer(teller);
+    for_each_clause(text, [&](const std::u32string& clause, bool opens) {
+        payer.next(clause, opens);
+        if (clause.find(U"来历") != std::u32string::npos) return;
+        for (const char* word : TAUGHT)
+            for (size_t at : actions_of(clause, word)) {
+                const std::u32string before = clause.substr(0, at);
+                const size_t ask = before.rfind(U'请');
+                const std::u32string asked_of =
+                    ask == std::u32string::npos ? U"" : before.substr(ask + 1);
+                if (asked_of.rfind(U"{actor}", 0) == 0 || asked_of == U"他" || asked_of == U"她")
+                    continue;
+                const bool asked = ask != std::u32string::npos;
+                if (at > 0 && clause[at - 1] == U'受') continue;  // "受教了": taught, thanks
+                const bool by_another =
+                    !payer.actor() && before.find(U"{actor}") == std::u32string::npos;
+                if ((asked || by_another) && !averted(clause, at))
+                    out.push_back("“" + utf8_encode(clause) +
+                                  "”: another's teaching, but the reward raises neither 悟性 nor "
+                                  "cultivation and the text tells no growth it pays");
+            }
+    });
+}
+
 // What a text tells that its reward or its choice's price contradicts; empty when it agrees.
 std::vector<std::string> contradictions(std::string_view text, const Dict& reward,
                                         const Dict& choice, Tally* tally = nullptr,
@@ -970,6 +1010,7 @@ std::vector<std::string> contradictions(std::string_view text, const Dict& rewar
     std::vector<std::string> out;
     spending_contradictions(text, reward, choice, teller, tally, out);
     further_contradictions(text, reward, choice, teller, out);
+    teaching_contradictions(text, reward, teller, out);
     // A lost duel's story tells of the defeat, which is its harm.
     if (!teller.lost_duel)
         for (const Harm& h : harms_to_actor(text, teller)) {
@@ -1630,6 +1671,42 @@ TEST(RewardTexts, ReaderKnowsLabelsCutOrToldOfAnotherDeed) {
     for (const auto& c : cases)
         EXPECT_EQ(label_contradictions(c.label, c.result, c.choice).empty(), c.agrees)
             << c.label << " / " << c.result;
+}
+
+// Another's teaching received pays 悟性 or cultivation, or tells the growth it pays; a tale
+// told, a thanks, or the actor teaching is no lesson of the actor's.
+TEST(RewardTexts, ReaderKnowsTeachingsReceived) {
+    const Dict free_choice{{"cost", "none"}};
+    const Dict tide_lesson = Dict{{"formation_stone", 100}, {"stats", Dict{{"vitality", 2.0}}}};
+    expect_readings({
+        {"{actor}请沧角讲解潮信，记下了江口潮水涨落的十二个时辰。", raising("speed"), free_choice,
+         Teller{false, "沧角"}, false},
+        {"{actor}请沧角讲解潮信，记下了江口潮水涨落的十二个时辰，又踩着潮头往返滩涂，步法见长。",
+         raising("speed"), free_choice, Teller{false, "沧角"}, true},
+        {"{actor}请沧角讲解潮信，记下了江口潮水涨落的十二个时辰。", raising("comprehension"),
+         free_choice, Teller{false, "沧角"}, true},
+        {"{actor}以灵力替她挡住斜雨，篓中灵草一株未湿，她临别教他一段养护灵草的口诀。",
+         raising("vitality"), free_choice, Teller(), false},
+        {"{actor}以灵力替她挡住斜雨，篓中灵草一株未湿，她临别教他一段养护灵草的口诀。",
+         reward_of("martial_exp", "small_exp"), free_choice, Teller(), true},
+        {"{actor}只求借剑谱抄读一夜，陈墨生反倒不好意思，又将剑谱的精要细细讲给她听。",
+         raising("vitality"), free_choice, Teller{false, "陈墨生"}, false},
+        {"{actor}请教万水归一之理，闵归潮略一沉吟，以掌中一滴海水为喻，讲了一夜。", tide_lesson,
+         free_choice, Teller{false, "闵归潮"}, false},
+        {"{actor}请教万水归一之理，闵归潮略一沉吟，以掌中一滴海水为喻，讲了一夜，潮气随讲声洗过"
+         "周身，筋骨更见强健。",
+         tide_lesson, free_choice, Teller{false, "闵归潮"}, true},
+        {"{actor}记下残阵纹路，叶知秋把铜铃的来历细细讲给他听。", raising("defense"), free_choice,
+         Teller{false, "叶知秋"}, true},
+        {"{actor}拨开枪花直取中门，贺青锋收枪退后，诚心请{actor}指点枪法。", raising("defense"),
+         free_choice, Teller{false, "", "贺青锋"}, true},
+        {"{actor}说戏中一处身段与剑意相通，苏锦瑟当场舞了一段水袖请他指点。", raising("initiative"),
+         free_choice, Teller{false, "苏锦瑟"}, true},
+        {"{actor}点出他斧法回旋时的破绽，韩烈愣了愣，抱拳说受教了。",
+         reward_of("funds", "medium_reward"), free_choice, Teller{false, "韩烈"}, true},
+        {"{actor}得知花小满每日攀崖采灵兰，便教了她一手稳妥的攀崖身法。", raising("speed"),
+         free_choice, Teller{false, "花小满"}, true},
+    });
 }
 
 // Choices whose texts told otherwise before they were rewritten; the catalogue reads each.
