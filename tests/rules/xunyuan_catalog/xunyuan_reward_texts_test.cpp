@@ -963,12 +963,32 @@ std::vector<std::string> label_contradictions(const std::string& label, const st
     return out;
 }
 
+// A sword the label draws ("持剑逼出石螯") is in the hand of its result or its duel's win, not
+// a hand pushing or a sleeve waving.
+std::vector<std::string> drawn_sword_contradictions(const std::string& label,
+                                                    const std::string& result, const Dict& choice) {
+    std::vector<std::string> out;
+    const std::u32string l = u32(label);
+    const std::u32string won =
+        u32(choice.get_dict("effects").get_dict("battle").get_string("story_win_text"));
+    bool drawn = false;
+    for (const char* word : {"持剑", "拔剑", "举剑", "仗剑", "挥剑"})
+        drawn = drawn || l.rfind(u32(word), 0) == 0;
+    if (drawn && !choice.has("next") && !result.empty() &&
+        (u32(result) + won).find(U'剑') == std::u32string::npos)
+        out.push_back("label " + label + " draws a sword its result never holds");
+    return out;
+}
+
 // Another's teaching the actor receives ("纪霜华教他看灵茶的火候", "{actor}请沧角讲解潮信") is a
 // lesson too: it pays 悟性 or cultivation, or tells what else it raised. A tale told ("铜铃的
 // 来历") teaches nothing, and the actor teaching another ("请{actor}指点枪法", "请他指点")
 // learns nothing.
 const char* const TAUGHT[] = {"教他", "教她", "教了", "讲给他听", "讲给她听", "讲了",
                               "讲解", "指点", "传授", "授他",     "授她"};
+
+// A knack the actor keeps ("往后采买多了几分把握", "再遇上她心里有了底") is a lesson as well.
+const char* const KNACKS[] = {"多了几分把握", "心里有了底", "心中有了底"};
 
 void teaching_contradictions(std::string_view text, const Dict& reward, const Teller& teller,
                              std::vector<std::string>& out) {
@@ -982,6 +1002,12 @@ void teaching_contradictions(std::string_view text, const Dict& reward, const Te
     Payer payer(teller);
     for_each_clause(text, [&](const std::u32string& clause, bool opens) {
         payer.next(clause, opens);
+        if (payer.actor())
+            for (const char* word : KNACKS)
+                if (has_word(clause, word))
+                    out.push_back("“" + utf8_encode(clause) +
+                                  "”: a knack kept, but the reward raises neither 悟性 nor "
+                                  "cultivation and the text tells no growth it pays");
         if (clause.find(U"来历") != std::u32string::npos) return;
         for (const char* word : TAUGHT)
             for (size_t at : actions_of(clause, word)) {
@@ -1003,6 +1029,36 @@ void teaching_contradictions(std::string_view text, const Dict& reward, const Te
     });
 }
 
+// A resale ("转手卖给藏家") sells what the actor took, found or bought first; a taking at a
+// price ("按公道价收下") is a purchase. On a choice that asks no spirit stones, the story
+// before the sale has to tell how the thing came to hand.
+const char* const RESALES[] = {"转手卖", "转卖"};
+const std::u32string COME_TO_HAND = U"收取拾捞带得挖采摘替吞包买拍换赊";
+const char* const PRICED_TAKINGS[] = {"公道价", "按价收", "原价收", "市价收"};
+
+void resale_contradictions(std::string_view text, const Dict& choice, const Teller& teller,
+                           std::vector<std::string>& out) {
+    // A label names the deal; its result tells how the thing came to hand.
+    if (teller.label || asks(choice, Price::STONES)) return;
+    Payer payer(teller);
+    std::u32string told;
+    for_each_clause(text, [&](const std::u32string& clause, bool opens) {
+        payer.next(clause, opens);
+        const std::string where = "“" + utf8_encode(clause) + "”: ";
+        if (payer.actor()) {
+            for (const char* word : PRICED_TAKINGS)
+                if (has_word(clause, word))
+                    out.push_back(where + "a taking at a price, but the choice asks no price");
+            for (const char* word : RESALES)
+                for (size_t at : actions_of(clause, word))
+                    if ((told + clause.substr(0, at)).find_first_of(COME_TO_HAND) ==
+                        std::u32string::npos)
+                        out.push_back(where + "a resale of what never came to hand");
+        }
+        told += clause;
+    });
+}
+
 // What a text tells that its reward or its choice's price contradicts; empty when it agrees.
 std::vector<std::string> contradictions(std::string_view text, const Dict& reward,
                                         const Dict& choice, Tally* tally = nullptr,
@@ -1011,6 +1067,7 @@ std::vector<std::string> contradictions(std::string_view text, const Dict& rewar
     spending_contradictions(text, reward, choice, teller, tally, out);
     further_contradictions(text, reward, choice, teller, out);
     teaching_contradictions(text, reward, teller, out);
+    resale_contradictions(text, choice, teller, out);
     // A lost duel's story tells of the defeat, which is its harm.
     if (!teller.lost_duel)
         for (const Harm& h : harms_to_actor(text, teller)) {
@@ -1709,6 +1766,59 @@ TEST(RewardTexts, ReaderKnowsTeachingsReceived) {
     });
 }
 
+// A knack kept is a lesson; a resale sells what came to hand; a taking at a price is a
+// purchase; a sword the label draws is held in the result or the duel's win.
+TEST(RewardTexts, ReaderKnowsKnacksResalesAndDrawnSwords) {
+    const Dict free_choice{{"cost", "none"}};
+    const Dict low_price{{"cost", "low"}};
+    const Dict medium_price{{"cost", "medium"}};
+    const Teller result;
+    expect_readings({
+        {"{actor}另买一包上等灵茶比对，认清了掺叶的手法，往后采买多了几分把握。", raising("attack"),
+         low_price, result, false},
+        {"{actor}另买一包上等灵茶比对，认清了掺叶的手法，往后采买多了几分把握。",
+         raising("comprehension"), low_price, result, true},
+        {"{actor}另买一包上等灵茶比对，认清了掺叶的手法，捻叶辨茶间出手更见精准。",
+         raising("attack"), low_price, result, true},
+        {"{actor}花灵石请斗法场的教头陪练一日，先把她的快剑拆熟了，再遇上她心里有了底。",
+         reward_of("funds", "medium_reward"), medium_price, result, false},
+        {"{actor}请钟知音辨出真琴，转手卖给识货的藏家，赚回一笔灵石。",
+         reward_of("funds", "large_reward"), free_choice, Teller{false, "钟知音"}, false},
+        {"{actor}请钟知音辨出真琴，引识货的藏家拍得，藏家谢了他一笔灵石。",
+         reward_of("funds", "large_reward"), free_choice, Teller{false, "钟知音"}, true},
+        {"{actor}把没人要的法幡收拢带走，转手卖给坊市的旧货铺，换回一笔灵石。",
+         reward_of("funds", "medium_reward"), free_choice, result, true},
+        {"{actor}按公道价收下阿芷的药草，转卖丹铺赚了些灵石。", reward_of("funds", "small_reward"),
+         free_choice, Teller{false, "阿芷"}, false},
+        {"{actor}按公道价收下阿芷的药草，转卖丹铺赚了些灵石。", reward_of("funds", "small_reward"),
+         low_price, Teller{false, "阿芷"}, true},
+        {"{actor}赊下阿芷的药草转卖丹铺，还清药钱后赚了些灵石。",
+         reward_of("funds", "small_reward"), free_choice, Teller{false, "阿芷"}, true},
+    });
+    const auto duel = [](const char* won) {
+        return Dict{
+            {"cost", "none"},
+            {"effects", Dict{{"battle", Dict{{"enemy_name", "褚汲"}, {"story_win_text", won}}}}}};
+    };
+    const struct {
+        const char* label;
+        const char* result;
+        Dict choice;
+        bool agrees;
+    } cases[] = {
+        {"持剑逼出石螯", "{actor}伸手去推那石蟹，褚汲横着一窜避开。",
+         duel("{actor}扣住褚汲的蟹钳将它翻了个身。"), false},
+        {"持剑逼出石螯", "{actor}持剑去拨那石蟹，褚汲横着一窜避开。",
+         duel("{actor}扣住褚汲的蟹钳将它翻了个身。"), true},
+        {"拔剑拦人", "{actor}喝问他受谁指使。", duel("{actor}一剑击落满天冰针。"), true},
+        {"挥剑驱散鸦群", "{actor}攀上屋檐挥袖驱赶鸦群。", free_choice, false},
+        {"拔剑取讯", "{actor}运力拔出飞剑，寒气透骨。", free_choice, true},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(drawn_sword_contradictions(c.label, c.result, c.choice).empty(), c.agrees)
+            << c.label << " / " << c.result;
+}
+
 // Choices whose texts told otherwise before they were rewritten; the catalogue reads each.
 const char* const REWRITTEN[] = {
     "white_spirit_mouse_steals_pill/start/1",
@@ -1838,6 +1948,9 @@ TEST(RewardTexts, EveryTextOfTheCatalogueAgreesWithWhatItsChoicePaysAndCosts) {
              check(where + " result", settled(choice.get_string("result_text"), direct), direct,
                    choice);
              for (const std::string& c : label_contradictions(
+                      choice.get_string("text"), choice.get_string("result_text"), choice))
+                 report += where + " " + c + "\n";
+             for (const std::string& c : drawn_sword_contradictions(
                       choice.get_string("text"), choice.get_string("result_text"), choice))
                  report += where + " " + c + "\n";
              check(where + " route", choice.get_string("transition_text"), Dict(), choice);
