@@ -977,6 +977,13 @@ std::vector<std::string> drawn_sword_contradictions(const std::string& label,
     if (drawn && !choice.has("next") && !result.empty() &&
         (u32(result) + won).find(U'剑') == std::u32string::npos)
         out.push_back("label " + label + " draws a sword its result never holds");
+    // A duel's label striking a blow ("斩落背后灯影") strikes it in the opening or the win, not
+    // with a fire talisman alone.
+    static const std::u32string BLOWS = U"斩劈砍砸", STRUCK = U"斩劈砍砸剑刀拳掌击";
+    if (choice.get_dict("effects").has("battle") && !choice.has("next") && !result.empty() &&
+        l.find_first_of(BLOWS) != std::u32string::npos &&
+        (u32(result) + won).find_first_of(STRUCK) == std::u32string::npos)
+        out.push_back("label " + label + " strikes a blow its duel never strikes");
     return out;
 }
 
@@ -1767,7 +1774,8 @@ TEST(RewardTexts, ReaderKnowsTeachingsReceived) {
 }
 
 // A knack kept is a lesson; a resale sells what came to hand; a taking at a price is a
-// purchase; a sword the label draws is held in the result or the duel's win.
+// purchase; a sword the label draws is held, and a duel's blow struck, in the result or the
+// duel's win.
 TEST(RewardTexts, ReaderKnowsKnacksResalesAndDrawnSwords) {
     const Dict free_choice{{"cost", "none"}};
     const Dict low_price{{"cost", "low"}};
@@ -1813,6 +1821,11 @@ TEST(RewardTexts, ReaderKnowsKnacksResalesAndDrawnSwords) {
         {"拔剑拦人", "{actor}喝问他受谁指使。", duel("{actor}一剑击落满天冰针。"), true},
         {"挥剑驱散鸦群", "{actor}攀上屋檐挥袖驱赶鸦群。", free_choice, false},
         {"拔剑取讯", "{actor}运力拔出飞剑，寒气透骨。", free_choice, true},
+        {"斩落背后灯影", "{actor}问他灯中照的是什么。", duel("{actor}点亮火符逼出纪无昼的真身。"),
+         false},
+        {"斩落背后灯影", "{actor}问他灯中照的是什么。",
+         duel("{actor}一剑斩落灯影，逼出纪无昼的真身。"), true},
+        {"劈散毒瘴", "{actor}点起火符一步步逼近。", duel("{actor}以火符烧散温瘴的寒毒。"), false},
     };
     for (const auto& c : cases)
         EXPECT_EQ(drawn_sword_contradictions(c.label, c.result, c.choice).empty(), c.agrees)
