@@ -992,7 +992,9 @@ std::vector<std::string> drawn_sword_contradictions(const std::string& label,
 // 来历") teaches nothing, and the actor teaching another ("请{actor}指点枪法", "请他指点")
 // learns nothing.
 const char* const TAUGHT[] = {"教他", "教她", "教了", "讲给他听", "讲给她听", "讲了",
-                              "讲解", "指点", "传授", "授他",     "授她"};
+                              "讲解", "指点", "传授", "授他",     "授她",     "细讲"};
+// The actor asking for a lesson ("{actor}向他请教枯荣之理") is taught it.
+const char* const ASKED_LESSONS[] = {"请教", "求教", "讨教"};
 
 // A knack the actor keeps ("往后采买多了几分把握", "再遇上她心里有了底") is a lesson as well.
 const char* const KNACKS[] = {"多了几分把握", "心里有了底", "心中有了底"};
@@ -1016,6 +1018,13 @@ void teaching_contradictions(std::string_view text, const Dict& reward, const Te
                                   "”: a knack kept, but the reward raises neither 悟性 nor "
                                   "cultivation and the text tells no growth it pays");
         if (clause.find(U"来历") != std::u32string::npos) return;
+        if (payer.actor())
+            for (const char* word : ASKED_LESSONS)
+                for (size_t at : actions_of(clause, word))
+                    if (!averted(clause, at))
+                        out.push_back("“" + utf8_encode(clause) +
+                                      "”: a lesson asked for, but the reward raises neither 悟性 "
+                                      "nor cultivation and the text tells no growth it pays");
         for (const char* word : TAUGHT)
             for (size_t at : actions_of(clause, word)) {
                 const std::u32string before = clause.substr(0, at);
@@ -1770,6 +1779,13 @@ TEST(RewardTexts, ReaderKnowsTeachingsReceived) {
          reward_of("funds", "medium_reward"), free_choice, Teller{false, "韩烈"}, true},
         {"{actor}得知花小满每日攀崖采灵兰，便教了她一手稳妥的攀崖身法。", raising("speed"),
          free_choice, Teller{false, "花小满"}, true},
+        {"{actor}向他请教青木宗的枯荣之理，木青槐一边培土一边细讲。", raising("attack"),
+         free_choice, Teller{false, "木青槐"}, false},
+        {"{actor}向他请教青木宗的枯荣之理，木青槐一边培土一边细讲，又让{actor}挥锄翻了半亩硬土，"
+         "出手更见沉稳。",
+         raising("attack"), free_choice, Teller{false, "木青槐"}, true},
+        {"{actor}问起鲛绡的织法，沧璃细细讲来，原来丝中织入了潮汐之力。", raising("vitality"),
+         free_choice, Teller{false, "沧璃"}, false},
     });
 }
 
