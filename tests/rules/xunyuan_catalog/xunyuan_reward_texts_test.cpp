@@ -1075,6 +1075,45 @@ void resale_contradictions(std::string_view text, const Dict& choice, const Tell
     });
 }
 
+// A thing that turns up for the actor ("第二日她的案头多了一方好砚") is an item; so is a
+// candidate's ware the actor keeps ("收下来人的新剑"), where a recruit's card is only read.
+// The actor's guard shaken apart ("护体灵气震散") is a harm.
+const std::u32string FOUND_UNITS = U"枚颗罐株瓶卷块件柄把串只粒片盏截根面本册张壶坛包袋方";
+const char* const SHAKEN[] = {"震散", "震乱"};
+constexpr size_t SHAKEN_REACH = 2;
+
+void found_thing_contradictions(std::string_view text, const Dict& reward, const Dict& choice,
+                                const Teller& teller, std::vector<std::string>& out) {
+    bool item = false;
+    for (const char* key : ITEM_KEYS) item = item || reward.has(key);
+    for_each_clause(text, [&](const std::u32string& clause) {
+        const std::string where = "“" + utf8_encode(clause) + "”: ";
+        for (size_t at : actions_of(clause, "多了")) {
+            const size_t n = at + 2;
+            if (n + 1 < clause.size() && ITEM_COUNTS.find(clause[n]) != std::u32string::npos &&
+                FOUND_UNITS.find(clause[n + 1]) != std::u32string::npos &&
+                !mentions_a_resource(clause.substr(n)) && !item)
+                out.push_back(where + "a thing turned up, but the reward holds none");
+        }
+        if (reward.has("recruit"))
+            for (size_t at : actions_of(clause, "收下来人的"))
+                if (clause.find(U'帖', at) == std::u32string::npos)
+                    out.push_back(where + "a candidate's thing kept, but the offer holds none");
+        if (!teller.lost_duel && !inflicts_loss(reward, choice) &&
+            !headed_by_another(clause, teller))
+            for (const auto& body : BODY_WORDS)
+                for (size_t at = clause.find(u32(body.word)); at != std::u32string::npos;
+                     at = clause.find(u32(body.word), at + 1))
+                    for (const char* word : SHAKEN) {
+                        const size_t end = at + u32(body.word).size();
+                        const size_t hit = clause.find(u32(word), end);
+                        if (hit != std::u32string::npos && hit - end <= SHAKEN_REACH &&
+                            !averted(clause, hit))
+                            out.push_back(where + "the actor shaken, but the choice takes nothing");
+                    }
+    });
+}
+
 // What a text tells that its reward or its choice's price contradicts; empty when it agrees.
 std::vector<std::string> contradictions(std::string_view text, const Dict& reward,
                                         const Dict& choice, Tally* tally = nullptr,
@@ -1084,6 +1123,7 @@ std::vector<std::string> contradictions(std::string_view text, const Dict& rewar
     further_contradictions(text, reward, choice, teller, out);
     teaching_contradictions(text, reward, teller, out);
     resale_contradictions(text, choice, teller, out);
+    found_thing_contradictions(text, reward, choice, teller, out);
     // A lost duel's story tells of the defeat, which is its harm.
     if (!teller.lost_duel)
         for (const Harm& h : harms_to_actor(text, teller)) {
@@ -1846,6 +1886,37 @@ TEST(RewardTexts, ReaderKnowsKnacksResalesAndDrawnSwords) {
     for (const auto& c : cases)
         EXPECT_EQ(drawn_sword_contradictions(c.label, c.result, c.choice).empty(), c.agrees)
             << c.label << " / " << c.result;
+}
+
+// A thing turned up is an item; a candidate's ware kept is no part of a recruit offer; the
+// actor's guard shaken apart is a harm the choice must take.
+TEST(RewardTexts, ReaderKnowsThingsTurnedUpWaresKeptAndGuardsShaken) {
+    const Dict free_choice{{"cost", "none"}};
+    const Dict recruit{{"recruit", Dict{{"roll_mode", "xunyuan_normal"}}}};
+    const Teller scribe{false, "沈砚秋"};
+    const Dict inkstone{{"accessory", Dict{{"family", 1}}}};
+    expect_readings({
+        {"{actor}默默改正那一笔，沈砚秋点点头走开了，第二日她的案头多了一方好砚。",
+         raising("speed"), free_choice, scribe, false},
+        {"{actor}默默改正那一笔，沈砚秋点点头走开了，第二日她的案头多了一方好砚。", inkstone,
+         free_choice, scribe, true},
+        {"{actor}默默改正那一笔，沈砚秋点点头走开了，她在书架间来回取卷誊补，步法更见轻快。",
+         raising("speed"), free_choice, scribe, true},
+        {"{actor}收下商会的赔款记进账册，宗门多了一笔灵石。", reward_of("funds", "small_reward"),
+         free_choice, Teller(), true},
+        {"{actor}收下来人的新剑，说清了入门的条件，请其在山门外等候安置。", recruit, free_choice,
+         Teller(), false},
+        {"{actor}看过来人新打的剑，说清了入门的条件，请其在山门外等候安置。", recruit, free_choice,
+         Teller(), true},
+        {"{actor}收下来人的拜帖，说清了入门的条件，请其在山门外等候安置。", recruit, free_choice,
+         Teller(), true},
+        {"{actor}硬挤到前排，被长老一袖拂出门外，护体灵气震散。",
+         reward_of("funds", "small_reward"), free_choice, Teller(), false},
+        {"{actor}硬挤到前排，被长老一袖拂出门外，护体灵气震散。", raising("defense", -1.0),
+         free_choice, Teller(), true},
+        {"{actor}硬挤前排被长老拂出，念其好学赏了灵石。", reward_of("funds", "small_reward"),
+         free_choice, Teller(), true},
+    });
 }
 
 // Choices whose texts told otherwise before they were rewritten; the catalogue reads each.
