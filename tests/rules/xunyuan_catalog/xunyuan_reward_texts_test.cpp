@@ -1114,6 +1114,27 @@ void found_thing_contradictions(std::string_view text, const Dict& reward, const
     });
 }
 
+// A sentence closing on the lead-in of a growth ("来回搬动蜡锅", "一路手足并用") lost the
+// growth it led to: a cut, not an ending.
+const char* const LEAD_INS[] = {"来回", "往返", "一路", "一番"};
+const std::u32string LEAD_IN_DEEDS = U"搬奔走跑挪腾手攀跳";
+
+void cut_lead_in_contradictions(std::string_view text, std::vector<std::string>& out) {
+    std::u32string last;
+    for_each_clause(text, [&](const std::u32string& clause, bool opens) {
+        if (opens && !last.empty()) {
+            bool grown = false;
+            for (const char* g : GROWTH) grown = grown || has_word(last, g);
+            for (const char* lead : LEAD_INS)
+                if (last.rfind(u32(lead), 0) == 0 && last.size() > 2 &&
+                    LEAD_IN_DEEDS.find(last[2]) != std::u32string::npos && !grown &&
+                    last.find(U'到') == std::u32string::npos)  // "一路走到…" arrives
+                    out.push_back("“" + utf8_encode(last) + "”: a lead-in closing its sentence");
+        }
+        last = clause;
+    });
+}
+
 // What a text tells that its reward or its choice's price contradicts; empty when it agrees.
 std::vector<std::string> contradictions(std::string_view text, const Dict& reward,
                                         const Dict& choice, Tally* tally = nullptr,
@@ -1124,6 +1145,7 @@ std::vector<std::string> contradictions(std::string_view text, const Dict& rewar
     teaching_contradictions(text, reward, teller, out);
     resale_contradictions(text, choice, teller, out);
     found_thing_contradictions(text, reward, choice, teller, out);
+    cut_lead_in_contradictions(text, out);
     // A lost duel's story tells of the defeat, which is its harm.
     if (!teller.lost_duel)
         for (const Harm& h : harms_to_actor(text, teller)) {
@@ -1916,6 +1938,25 @@ TEST(RewardTexts, ReaderKnowsThingsTurnedUpWaresKeptAndGuardsShaken) {
          free_choice, Teller(), true},
         {"{actor}硬挤前排被长老拂出，念其好学赏了灵石。", reward_of("funds", "small_reward"),
          free_choice, Teller(), true},
+    });
+}
+
+// A growth cut from a sentence leaves its lead-in closing it; an arrival or an outcome closes
+// a sentence well.
+TEST(RewardTexts, ReaderKnowsALeadInLeftByACut) {
+    const Dict free_choice{{"cost", "none"}};
+    const Teller result;
+    expect_readings({
+        {"{actor}熬了一锅新蜡把库门重新封好，来回搬动蜡锅。获得了大量奖励。",
+         reward_of("formation_stone", 10), free_choice, result, false},
+        {"{actor}攀崖绕过石道，一路手足并用。", reward_of("recruit_jade", 10), free_choice, result,
+         false},
+        {"{actor}攀崖绕过石道，一路手足并用，身法越发灵便。", raising("speed"), free_choice, result,
+         true},
+        {"{actor}熬了一锅新蜡把库门重新封好，执事赏了几块阵法石。获得了大量奖励。",
+         reward_of("formation_stone", 10), free_choice, result, true},
+        {"{actor}循着雪团的爪印，一路走到北林最深处的冷杉下。", Dict(), free_choice, result, true},
+        {"{actor}守在队尾照看驼队，一路无人掉队。", raising("vitality"), free_choice, result, true},
     });
 }
 
