@@ -1135,6 +1135,26 @@ void cut_lead_in_contradictions(std::string_view text, std::vector<std::string>&
     });
 }
 
+// Sect tokens and formation stones are never a choice's price: one used up for a deed
+// ("以宗门令镇住古印") is a price no choice asks; one given as thanks ("以阵法石相赠") is not.
+const char* const NEVER_PRICED[] = {"宗门令", "阵法石"};
+const char* const GIVEN_AS_THANKS[] = {"相谢", "相赠", "作谢", "为谢", "作酬", "为酬"};
+
+void never_priced_contradictions(std::string_view text, std::vector<std::string>& out) {
+    for_each_clause(text, [&](const std::u32string& clause) {
+        for (const char* word : NEVER_PRICED) {
+            const std::u32string used = U"以" + u32(word);
+            const size_t at = clause.find(used);
+            if (at == std::u32string::npos || at + used.size() >= clause.size()) continue;
+            bool thanks = false;
+            for (const char* t : GIVEN_AS_THANKS) thanks = thanks || has_word(clause, t);
+            if (!thanks)
+                out.push_back("“" + utf8_encode(clause) + "”: " + word +
+                              " used up, but no choice asks it");
+        }
+    });
+}
+
 // What a text tells that its reward or its choice's price contradicts; empty when it agrees.
 std::vector<std::string> contradictions(std::string_view text, const Dict& reward,
                                         const Dict& choice, Tally* tally = nullptr,
@@ -1146,6 +1166,7 @@ std::vector<std::string> contradictions(std::string_view text, const Dict& rewar
     resale_contradictions(text, choice, teller, out);
     found_thing_contradictions(text, reward, choice, teller, out);
     cut_lead_in_contradictions(text, out);
+    never_priced_contradictions(text, out);
     // A lost duel's story tells of the defeat, which is its harm.
     if (!teller.lost_duel)
         for (const Harm& h : harms_to_actor(text, teller)) {
@@ -1957,6 +1978,20 @@ TEST(RewardTexts, ReaderKnowsALeadInLeftByACut) {
          reward_of("formation_stone", 10), free_choice, result, true},
         {"{actor}循着雪团的爪印，一路走到北林最深处的冷杉下。", Dict(), free_choice, result, true},
         {"{actor}守在队尾照看驼队，一路无人掉队。", raising("vitality"), free_choice, result, true},
+    });
+}
+
+// A sect token or formation stone used up for a deed is a price no choice asks.
+TEST(RewardTexts, ReaderKnowsTokensNoChoiceAsks) {
+    const Dict medium_price{{"cost", "medium"}};
+    const Teller result;
+    expect_readings({
+        {"{actor}请来长老以宗门令镇住古印，岩生趴在坛下冲来人点了点头。",
+         reward_of("aptitude_jade", 10), medium_price, result, false},
+        {"{actor}花灵石请来长老镇住古印，岩生趴在坛下冲来人点了点头，宗门记功赏下宗门令。",
+         reward_of("aptitude_jade", 10), medium_price, result, true},
+        {"{actor}陪骆玄岩在碑前守了一日，他临别以阵法石相赠。", reward_of("formation_stone", 50),
+         Dict{{"cost", "none"}}, Teller{false, "骆玄岩"}, true},
     });
 }
 
