@@ -996,7 +996,8 @@ const char* const TAUGHT[] = {"教他", "教她", "教了", "讲给他听", "讲
 // The actor asking for a lesson ("{actor}向他请教枯荣之理") is taught it.
 const char* const ASKED_LESSONS[] = {"请教", "求教", "讨教"};
 
-// A knack the actor keeps ("往后采买多了几分把握", "再遇上她心里有了底") is a lesson as well.
+// A knack the actor keeps ("往后采买多了几分把握", "再遇上她心里有了底") is a lesson as well,
+// and so is a technique written down ("记下了一段失传的心法").
 const char* const KNACKS[] = {"多了几分把握", "心里有了底", "心中有了底"};
 
 void teaching_contradictions(std::string_view text, const Dict& reward, const Teller& teller,
@@ -1017,6 +1018,14 @@ void teaching_contradictions(std::string_view text, const Dict& reward, const Te
                     out.push_back("“" + utf8_encode(clause) +
                                   "”: a knack kept, but the reward raises neither 悟性 nor "
                                   "cultivation and the text tells no growth it pays");
+        for (size_t at : actions_of(clause, "记下"))
+            for (const char* way : {"心法", "口诀", "法门"}) {
+                const size_t w = clause.find(u32(way), at);
+                if (w != std::u32string::npos && w - at <= 10)
+                    out.push_back("“" + utf8_encode(clause) +
+                                  "”: a technique kept, but the reward raises neither 悟性 nor "
+                                  "cultivation and the text tells no growth it pays");
+            }
         if (clause.find(U"来历") != std::u32string::npos) return;
         if (payer.actor())
             for (const char* word : ASKED_LESSONS)
@@ -1077,9 +1086,12 @@ void resale_contradictions(std::string_view text, const Dict& choice, const Tell
 
 // A thing that turns up for the actor ("第二日她的案头多了一方好砚") is an item; so is a
 // candidate's ware the actor keeps ("收下来人的新剑"), where a recruit's card is only read.
-// The actor's guard shaken apart ("护体灵气震散") is a harm.
+// The actor's guard shaken apart ("护体灵气震散") is a harm, and so is a burn or a limp; a
+// thing traded for ("换来一捆解毒灵草") is an item.
 const std::u32string FOUND_UNITS = U"枚颗罐株瓶卷块件柄把串只粒片盏截根面本册张壶坛包袋方";
 const char* const SHAKEN[] = {"震散", "震乱"};
+// A burn or a limp told of the actor ("被火舌舔中双腿，行走不便").
+const char* const LAMED[] = {"行走不便", "舔中", "燎伤", "烫伤"};
 constexpr size_t SHAKEN_REACH = 2;
 
 void found_thing_contradictions(std::string_view text, const Dict& reward, const Dict& choice,
@@ -1095,6 +1107,21 @@ void found_thing_contradictions(std::string_view text, const Dict& reward, const
                 !mentions_a_resource(clause.substr(n)) && !item)
                 out.push_back(where + "a thing turned up, but the reward holds none");
         }
+        for (const char* word : {"换来", "换回"})
+            for (size_t at : actions_of(clause, word)) {
+                const size_t n = at + 2;
+                if (n + 1 < clause.size() && ITEM_COUNTS.find(clause[n]) != std::u32string::npos &&
+                    (FOUND_UNITS.find(clause[n + 1]) != std::u32string::npos ||
+                     clause[n + 1] == U'捆') &&
+                    !mentions_a_resource(clause.substr(n)) && !item)
+                    out.push_back(where + "a thing traded for, but the reward holds none");
+            }
+        if (!teller.lost_duel && !inflicts_loss(reward, choice) &&
+            !headed_by_another(clause, teller))
+            for (const char* word : LAMED)
+                for (size_t at : actions_of(clause, word))
+                    if (!averted(clause, at))
+                        out.push_back(where + "the actor hurt, but the choice takes nothing");
         if (reward.has("recruit"))
             for (size_t at : actions_of(clause, "收下来人的"))
                 if (clause.find(U'帖', at) == std::u32string::npos)
@@ -1869,6 +1896,12 @@ TEST(RewardTexts, ReaderKnowsTeachingsReceived) {
          raising("attack"), free_choice, Teller{false, "木青槐"}, true},
         {"{actor}问起鲛绡的织法，沧璃细细讲来，原来丝中织入了潮汐之力。", raising("vitality"),
          free_choice, Teller{false, "沧璃"}, false},
+        {"{actor}在楼中读了一夜古籍，天明时记下了一段失传的心法。", raising("defense"), free_choice,
+         Teller(), false},
+        {"{actor}在楼中读了一夜古籍，记下一段失传的护体心法，守御之心更稳。", raising("defense"),
+         free_choice, Teller(), true},
+        {"{actor}听温如玉讲完古井的旧约，记下了其中的止水心法。",
+         reward_of("martial_exp", "medium_exp"), free_choice, Teller{false, "温如玉"}, true},
     });
 }
 
@@ -1959,6 +1992,16 @@ TEST(RewardTexts, ReaderKnowsThingsTurnedUpWaresKeptAndGuardsShaken) {
          free_choice, Teller(), true},
         {"{actor}硬挤前排被长老拂出，念其好学赏了灵石。", reward_of("funds", "small_reward"),
          free_choice, Teller(), true},
+        {"{actor}冒火抢救药圃，被火舌舔中双腿，行走不便。", raising("attack"), free_choice,
+         Teller(), false},
+        {"{actor}冒火抢救药圃，挥掌扑打火舌，掌力更见沉猛。", raising("attack"), free_choice,
+         Teller(), true},
+        {"{actor}拿护卵丹换来一捆解毒灵草，青娘还额外指点了几处毒泉的避法。",
+         reward_of("martial_exp", "small_exp"), Dict{{"cost", "medium"}}, Teller{false, "青娘"},
+         false},
+        {"{actor}拿护卵丹与青娘换药，细辨了解毒灵草的药性，青娘还额外指点了几处毒泉的避法。",
+         reward_of("martial_exp", "small_exp"), Dict{{"cost", "medium"}}, Teller{false, "青娘"},
+         true},
     });
 }
 
