@@ -977,9 +977,13 @@ std::vector<std::string> drawn_sword_contradictions(const std::string& label,
     if (drawn && !choice.has("next") && !result.empty() &&
         (u32(result) + won).find(U'剑') == std::u32string::npos)
         out.push_back("label " + label + " draws a sword its result never holds");
+    // "以剑意和歌切磋" wields the sword's intent; "以酒代剑" puts one away.
+    if (l.find(U"以剑") != std::u32string::npos && !choice.has("next") && !result.empty() &&
+        (u32(result) + won).find(U'剑') == std::u32string::npos)
+        out.push_back("label " + label + " wields a sword its result never holds");
     // A duel's label striking a blow ("斩落背后灯影") strikes it in the opening or the win, not
     // with a fire talisman alone.
-    static const std::u32string BLOWS = U"斩劈砍砸", STRUCK = U"斩劈砍砸剑刀拳掌击";
+    static const std::u32string BLOWS = U"斩劈砍砸扫", STRUCK = U"斩劈砍砸扫剑刀拳掌击";
     if (choice.get_dict("effects").has("battle") && !choice.has("next") && !result.empty() &&
         l.find_first_of(BLOWS) != std::u32string::npos &&
         (u32(result) + won).find_first_of(STRUCK) == std::u32string::npos)
@@ -1958,6 +1962,13 @@ TEST(RewardTexts, ReaderKnowsKnacksResalesAndDrawnSwords) {
         {"斩落背后灯影", "{actor}问他灯中照的是什么。",
          duel("{actor}一剑斩落灯影，逼出纪无昼的真身。"), true},
         {"劈散毒瘴", "{actor}点起火符一步步逼近。", duel("{actor}以火符烧散温瘴的寒毒。"), false},
+        {"回身扫灭蚁群", "{actor}放下药篓拦住蚁列。", duel("{actor}以水符浇灭蚁群的火气。"), false},
+        {"回身扫灭蚁群", "{actor}放下药篓拦住蚁列。",
+         duel("{actor}回身扫开蚁列，以水符浇灭蚁群的火气。"), true},
+        {"以剑意和歌切磋", "{actor}凝神稳住心神，不为歌声所动。", duel("{actor}守住心神。"), false},
+        {"以剑意和歌切磋", "{actor}以剑意相和，稳住心神不为歌声所动。", duel("{actor}守住心神。"),
+         true},
+        {"以酒代剑", "{actor}举碗相邀，说以酒论高下。", free_choice, true},
     };
     for (const auto& c : cases)
         EXPECT_EQ(drawn_sword_contradictions(c.label, c.result, c.choice).empty(), c.agrees)
