@@ -1000,9 +1000,10 @@ const char* const TAUGHT[] = {"教他", "教她", "教了", "讲给他听", "讲
 // The actor asking for a lesson ("{actor}向他请教枯荣之理") is taught it.
 const char* const ASKED_LESSONS[] = {"请教", "求教", "讨教"};
 
-// A knack the actor keeps ("往后采买多了几分把握", "再遇上她心里有了底") is a lesson as well,
+// A knack the actor keeps ("往后采买多了几分把握", "再遇上她心里有了底", "终于明白错在君臣
+// 配伍") is a lesson as well,
 // and so is a technique written down ("记下了一段失传的心法").
-const char* const KNACKS[] = {"多了几分把握", "心里有了底", "心中有了底"};
+const char* const KNACKS[] = {"多了几分把握", "心里有了底", "心中有了底", "终于明白"};
 
 void teaching_contradictions(std::string_view text, const Dict& reward, const Teller& teller,
                              std::vector<std::string>& out) {
@@ -1902,6 +1903,10 @@ TEST(RewardTexts, ReaderKnowsTeachingsReceived) {
          free_choice, Teller{false, "沧璃"}, false},
         {"{actor}在楼中读了一夜古籍，天明时记下了一段失传的心法。", raising("defense"), free_choice,
          Teller(), false},
+        {"{actor}与白芷争了半日方子，终于明白错在君臣配伍。", raising("vitality"), free_choice,
+         Teller{false, "白芷"}, false},
+        {"{actor}与白芷争了半日方子，终于明白错在君臣配伍。", raising("comprehension"), free_choice,
+         Teller{false, "白芷"}, true},
         {"{actor}在楼中读了一夜古籍，记下一段失传的护体心法，守御之心更稳。", raising("defense"),
          free_choice, Teller(), true},
         {"{actor}听温如玉讲完古井的旧约，记下了其中的止水心法。",
