@@ -995,15 +995,15 @@ std::vector<std::string> drawn_sword_contradictions(const std::string& label,
 // lesson too: it pays 悟性 or cultivation, or tells what else it raised. A tale told ("铜铃的
 // 来历") teaches nothing, and the actor teaching another ("请{actor}指点枪法", "请他指点")
 // learns nothing.
-const char* const TAUGHT[] = {"教他", "教她", "教了", "讲给他听", "讲给她听", "讲了",
-                              "讲解", "指点", "传授", "授他",     "授她",     "细讲"};
+const char* const TAUGHT[] = {"教他", "教她", "教了", "讲给他听", "讲给她听", "讲了", "讲解",
+                              "指点", "传授", "授他", "授她",     "细讲",     "点出"};
 // The actor asking for a lesson ("{actor}向他请教枯荣之理") is taught it.
 const char* const ASKED_LESSONS[] = {"请教", "求教", "讨教"};
 
 // A knack the actor keeps ("往后采买多了几分把握", "再遇上她心里有了底", "终于明白错在君臣
 // 配伍") is a lesson as well,
 // and so is a technique written down ("记下了一段失传的心法").
-const char* const KNACKS[] = {"多了几分把握", "心里有了底", "心中有了底", "终于明白"};
+const char* const KNACKS[] = {"多了几分把握", "心里有了底", "心中有了底", "终于明白", "受益匪浅"};
 
 void teaching_contradictions(std::string_view text, const Dict& reward, const Teller& teller,
                              std::vector<std::string>& out) {
@@ -1905,6 +1905,10 @@ TEST(RewardTexts, ReaderKnowsTeachingsReceived) {
          Teller(), false},
         {"{actor}与白芷争了半日方子，终于明白错在君臣配伍。", raising("vitality"), free_choice,
          Teller{false, "白芷"}, false},
+        {"{actor}上台演示了一式术法，程云篆当众点出其中三处可改之处，受益匪浅。",
+         raising("defense"), free_choice, Teller{false, "程云篆"}, false},
+        {"{actor}上台演示了一式护身术法，程云篆当众点出其中三处可改之处，守御之法更熟。",
+         raising("defense"), free_choice, Teller{false, "程云篆"}, true},
         {"{actor}与白芷争了半日方子，终于明白错在君臣配伍。", raising("comprehension"), free_choice,
          Teller{false, "白芷"}, true},
         {"{actor}在楼中读了一夜古籍，记下一段失传的护体心法，守御之心更稳。", raising("defense"),
