@@ -996,7 +996,7 @@ std::vector<std::string> drawn_sword_contradictions(const std::string& label,
 // 来历") teaches nothing, and the actor teaching another ("请{actor}指点枪法", "请他指点")
 // learns nothing.
 const char* const TAUGHT[] = {"教他", "教她", "教了", "讲给他听", "讲给她听", "讲了", "讲解",
-                              "指点", "传授", "授他", "授她",     "细讲",     "点出"};
+                              "指点", "传授", "授他", "授她",     "细讲",     "点出", "诀窍"};
 // The actor asking for a lesson ("{actor}向他请教枯荣之理") is taught it.
 const char* const ASKED_LESSONS[] = {"请教", "求教", "讨教"};
 
@@ -1092,9 +1092,11 @@ void resale_contradictions(std::string_view text, const Dict& choice, const Tell
 // A thing that turns up for the actor ("第二日她的案头多了一方好砚") is an item; so is a
 // candidate's ware the actor keeps ("收下来人的新剑"), where a recruit's card is only read.
 // The actor's guard shaken apart ("护体灵气震散") is a harm, and so is a burn or a limp; a
-// thing traded for ("换来一捆解毒灵草") is an item.
+// thing traded for ("换来一捆解毒灵草") or taken away is an item.
 const std::u32string FOUND_UNITS = U"枚颗罐株瓶卷块件柄把串只粒片盏截根面本册张壶坛包袋方";
 const char* const SHAKEN[] = {"震散", "震乱"};
+const char* const HANDED_ON[] = {"交给", "送交", "交库", "入库", "献给", "交还"};
+const std::u32string TAKEN_THINGS = U"简册卷谱书图珠镜铃印";
 // A burn or a limp told of the actor ("被火舌舔中双腿，行走不便").
 const char* const LAMED[] = {"行走不便", "舔中", "燎伤", "烫伤"};
 constexpr size_t SHAKEN_REACH = 2;
@@ -1127,6 +1129,27 @@ void found_thing_contradictions(std::string_view text, const Dict& reward, const
                 for (size_t at : actions_of(clause, word))
                     if (!averted(clause, at))
                         out.push_back(where + "the actor hurt, but the choice takes nothing");
+        // "以一批灵药换下鲛绡" trades for a thing; one handed on ("送交器堂") is the sect's.
+        for (const char* word : {"换下", "换来", "换得"})
+            for (size_t at : actions_of(clause, word)) {
+                const size_t by = clause.rfind(U'以', at);
+                if (by == std::u32string::npos || mentions_a_resource(clause.substr(at)) || item ||
+                    teller.label)  // a label names the deal; its result tells where it went
+                    continue;
+                bool handed_on = false;
+                for (const char* on : HANDED_ON) handed_on = handed_on || has_word(clause, on);
+                if (!handed_on)
+                    out.push_back(where + "a thing traded for, but the reward holds none");
+            }
+        // "只取了玉简": a thing the actor takes away.
+        if (!item && !teller.label && !headed_by_another(clause, teller))
+            for (const char* word : {"取了", "只取", "取走"})
+                for (size_t at : actions_of(clause, word)) {
+                    const std::u32string after = clause.substr(at + 2, 5);
+                    if (after.find_first_of(TAKEN_THINGS) != std::u32string::npos &&
+                        !mentions_a_resource(after))
+                        out.push_back(where + "a thing taken, but the reward holds none");
+                }
         if (reward.has("recruit"))
             for (size_t at : actions_of(clause, "收下来人的"))
                 if (clause.find(U'帖', at) == std::u32string::npos)
@@ -1905,6 +1928,8 @@ TEST(RewardTexts, ReaderKnowsTeachingsReceived) {
          Teller(), false},
         {"{actor}与白芷争了半日方子，终于明白错在君臣配伍。", raising("vitality"), free_choice,
          Teller{false, "白芷"}, false},
+        {"{actor}替她守了一夜舵台，记下风向变化，宋飞鸢醒来后与他说起了行船看风的诀窍。",
+         raising("defense"), free_choice, Teller{false, "宋飞鸢"}, false},
         {"{actor}上台演示了一式术法，程云篆当众点出其中三处可改之处，受益匪浅。",
          raising("defense"), free_choice, Teller{false, "程云篆"}, false},
         {"{actor}上台演示了一式护身术法，程云篆当众点出其中三处可改之处，守御之法更熟。",
@@ -2014,6 +2039,16 @@ TEST(RewardTexts, ReaderKnowsThingsTurnedUpWaresKeptAndGuardsShaken) {
          free_choice, Teller(), true},
         {"{actor}冒火抢救药圃，被火舌舔中双腿，行走不便。", raising("attack"), free_choice,
          Teller(), false},
+        {"{actor}以一批上好灵药换下鲛绡，又与沧璃对练了半日剑招，出手之力渐长。", raising("attack"),
+         Dict{{"cost", "medium"}}, Teller{false, "沧璃"}, false},
+        {"{actor}以一批上好灵药换下鲛绡送交器堂，又与沧璃对练了半日剑招，出手之力渐长。",
+         raising("attack"), Dict{{"cost", "medium"}}, Teller{false, "沧璃"}, true},
+        {"{actor}换下发烫的灵石重排阵位，鸣声止住，悟性见长。", raising("comprehension"),
+         free_choice, Teller(), true},
+        {"{actor}把古剑让给凌素衣，只取了玉简，她说这份人情记下了。", raising("attack"),
+         free_choice, Teller{false, "凌素衣"}, false},
+        {"{actor}把古剑让给凌素衣，空手护她出洞，出手更见沉稳，她说这份人情记下了。",
+         raising("attack"), free_choice, Teller{false, "凌素衣"}, true},
         {"{actor}冒火抢救药圃，挥掌扑打火舌，掌力更见沉猛。", raising("attack"), free_choice,
          Teller(), true},
         {"{actor}拿护卵丹换来一捆解毒灵草，青娘还额外指点了几处毒泉的避法。",
