@@ -1092,7 +1092,7 @@ void resale_contradictions(std::string_view text, const Dict& choice, const Tell
 // A thing that turns up for the actor ("第二日她的案头多了一方好砚") is an item; so is a
 // candidate's ware the actor keeps ("收下来人的新剑"), where a recruit's card is only read.
 // The actor's guard shaken apart ("护体灵气震散") is a harm, and so is a burn or a limp; a
-// thing traded for ("换来一捆解毒灵草") or taken away is an item.
+// thing traded for ("换来一捆解毒灵草"), taken away or promised is an item.
 const std::u32string FOUND_UNITS = U"枚颗罐株瓶卷块件柄把串只粒片盏截根面本册张壶坛包袋方";
 const char* const SHAKEN[] = {"震散", "震乱"};
 const char* const HANDED_ON[] = {"交给", "送交", "交库", "入库", "献给", "交还"};
@@ -1141,6 +1141,17 @@ void found_thing_contradictions(std::string_view text, const Dict& reward, const
                 if (!handed_on)
                     out.push_back(where + "a thing traded for, but the reward holds none");
             }
+        // "答应为她打一柄剑": a thing promised is a thing the reward would hold.
+        for (const char* word : {"答应", "许诺", "应允"})
+            for (size_t at : actions_of(clause, word))
+                for (size_t n = at + 2; !item && n + 2 < clause.size() && n <= at + 8; ++n)
+                    if (std::u32string(U"打铸炼送赠").find(clause[n]) != std::u32string::npos &&
+                        ITEM_COUNTS.find(clause[n + 1]) != std::u32string::npos &&
+                        FOUND_UNITS.find(clause[n + 2]) != std::u32string::npos &&
+                        !mentions_a_resource(clause.substr(n))) {
+                        out.push_back(where + "a thing promised, but the reward holds none");
+                        break;
+                    }
         // "只取了玉简": a thing the actor takes away.
         if (!item && !teller.label && !headed_by_another(clause, teller))
             for (const char* word : {"取了", "只取", "取走"})
@@ -2045,6 +2056,12 @@ TEST(RewardTexts, ReaderKnowsThingsTurnedUpWaresKeptAndGuardsShaken) {
          raising("attack"), Dict{{"cost", "medium"}}, Teller{false, "沧璃"}, true},
         {"{actor}换下发烫的灵石重排阵位，鸣声止住，悟性见长。", raising("comprehension"),
          free_choice, Teller(), true},
+        {"{actor}说剑意不在刚柔而在收放，赵铁衣沉默良久，点头答应为她打一柄剑。", raising("attack"),
+         free_choice, Teller{false, "赵铁衣"}, false},
+        {"{actor}说剑意不在刚柔而在收放，赵铁衣沉默良久，请她当场演了几式，她出剑越发收放自如。",
+         raising("attack"), free_choice, Teller{false, "赵铁衣"}, true},
+        {"{actor}劝陆沉舟莫要只身犯险，他沉默许久，答应先回去打探牢中消息。", raising("defense"),
+         free_choice, Teller{false, "陆沉舟"}, true},
         {"{actor}把古剑让给凌素衣，只取了玉简，她说这份人情记下了。", raising("attack"),
          free_choice, Teller{false, "凌素衣"}, false},
         {"{actor}把古剑让给凌素衣，空手护她出洞，出手更见沉稳，她说这份人情记下了。",
