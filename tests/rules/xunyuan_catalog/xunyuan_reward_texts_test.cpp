@@ -995,8 +995,9 @@ std::vector<std::string> drawn_sword_contradictions(const std::string& label,
 // lesson too: it pays 悟性 or cultivation, or tells what else it raised. A tale told ("铜铃的
 // 来历") teaches nothing, and the actor teaching another ("请{actor}指点枪法", "请他指点")
 // learns nothing.
-const char* const TAUGHT[] = {"教他", "教她", "教了", "讲给他听", "讲给她听", "讲了", "讲解",
-                              "指点", "传授", "授他", "授她",     "细讲",     "点出", "诀窍"};
+const char* const TAUGHT[] = {"教他", "教她", "教了", "讲给他听", "讲给她听",
+                              "讲了", "讲解", "指点", "传授",     "授他",
+                              "授她", "细讲", "点出", "诀窍",     "答了半"};
 // The actor asking for a lesson ("{actor}向他请教枯荣之理") is taught it.
 const char* const ASKED_LESSONS[] = {"请教", "求教", "讨教"};
 
@@ -1941,6 +1942,10 @@ TEST(RewardTexts, ReaderKnowsTeachingsReceived) {
          Teller{false, "白芷"}, false},
         {"{actor}替她守了一夜舵台，记下风向变化，宋飞鸢醒来后与他说起了行船看风的诀窍。",
          raising("defense"), free_choice, Teller{false, "宋飞鸢"}, false},
+        {"{actor}问术法与心境之别，程云篆答了半个时辰，说问得好。", raising("vitality"),
+         free_choice, Teller{false, "程云篆"}, false},
+        {"{actor}问术法与心境之别，程云篆边答边带着站了半个时辰的桩，体魄更见强健。",
+         raising("vitality"), free_choice, Teller{false, "程云篆"}, true},
         {"{actor}上台演示了一式术法，程云篆当众点出其中三处可改之处，受益匪浅。",
          raising("defense"), free_choice, Teller{false, "程云篆"}, false},
         {"{actor}上台演示了一式护身术法，程云篆当众点出其中三处可改之处，守御之法更熟。",
