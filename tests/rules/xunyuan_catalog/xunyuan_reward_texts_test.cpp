@@ -1004,7 +1004,8 @@ const char* const ASKED_LESSONS[] = {"请教", "求教", "讨教"};
 // A knack the actor keeps ("往后采买多了几分把握", "再遇上她心里有了底", "终于明白错在君臣
 // 配伍") is a lesson as well,
 // and so is a technique written down ("记下了一段失传的心法").
-const char* const KNACKS[] = {"多了几分把握", "心里有了底", "心中有了底", "终于明白", "受益匪浅"};
+const char* const KNACKS[] = {"多了几分把握", "心里有了底", "心中有了底", "终于明白",
+                              "受益匪浅",     "了悟",       "明悟",       "学了半日"};
 
 void teaching_contradictions(std::string_view text, const Dict& reward, const Teller& teller,
                              std::vector<std::string>& out) {
@@ -1942,6 +1943,14 @@ TEST(RewardTexts, ReaderKnowsTeachingsReceived) {
          Teller{false, "白芷"}, false},
         {"{actor}替她守了一夜舵台，记下风向变化，宋飞鸢醒来后与他说起了行船看风的诀窍。",
          raising("defense"), free_choice, Teller{false, "宋飞鸢"}, false},
+        {"{actor}听镜月华讲那座沉入湖底的仙宫，心中对盛衰之理多了一分明悟。", raising("attack"),
+         free_choice, Teller{false, "镜月华"}, false},
+        {"{actor}听镜月华讲那座沉入湖底的仙宫，心中对盛衰之理多了一分明悟。",
+         raising("comprehension"), free_choice, Teller{false, "镜月华"}, true},
+        {"{actor}跟宋飞鸢学了半日掌舵，摸清了风脉，她说他是驾舟的好料子。", raising("initiative"),
+         free_choice, Teller{false, "宋飞鸢"}, false},
+        {"{actor}跟宋飞鸢学了半日掌舵，心随舟稳，道心更定，她说他是驾舟的好料子。",
+         raising("initiative"), free_choice, Teller{false, "宋飞鸢"}, true},
         {"{actor}问术法与心境之别，程云篆答了半个时辰，说问得好。", raising("vitality"),
          free_choice, Teller{false, "程云篆"}, false},
         {"{actor}问术法与心境之别，程云篆边答边带着站了半个时辰的桩，体魄更见强健。",
