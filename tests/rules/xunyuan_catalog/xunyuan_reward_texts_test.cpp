@@ -841,8 +841,10 @@ void further_contradictions(std::string_view text, const Dict& reward, const Dic
         for_each_clause(text, [&](const std::u32string& clause) {
             // A clause the actor opens teaches another ("{actor}教她以心火养灯芯").
             const bool by_actor = clause.rfind(U"{actor}", 0) == 0;
+            // A thing's past told ("铜铃的来历") is a tale, not a lesson.
+            const bool tale = clause.find(U"来历") != std::u32string::npos;
             for (const char* word : TEACHINGS)
-                if (!by_actor && has_word(clause, word))
+                if (!by_actor && !tale && has_word(clause, word))
                     out.push_back("“" + utf8_encode(clause) +
                                   "”: taught by another, but the reward raises neither 悟性 nor "
                                   "cultivation and the text tells no growth it pays");
@@ -1089,6 +1091,267 @@ std::vector<std::string> sword_label_contradictions(const std::string& label,
     return out;
 }
 
+// A sword the label draws ("持剑逼出石螯") is in the hand of its result or its duel's win, not
+// a hand pushing or a sleeve waving.
+std::vector<std::string> drawn_sword_contradictions(const std::string& label,
+                                                    const std::string& result, const Dict& choice) {
+    std::vector<std::string> out;
+    const std::u32string l = u32(label);
+    const std::u32string won =
+        u32(choice.get_dict("effects").get_dict("battle").get_string("story_win_text"));
+    bool drawn = false;
+    for (const char* word : {"持剑", "拔剑", "举剑", "仗剑", "挥剑"})
+        drawn = drawn || l.rfind(u32(word), 0) == 0;
+    if (drawn && !choice.has("next") && !result.empty() &&
+        (u32(result) + won).find(U'剑') == std::u32string::npos)
+        out.push_back("label " + label + " draws a sword its result never holds");
+    // "以剑意和歌切磋" wields the sword's intent; "以酒代剑" puts one away.
+    if (l.find(U"以剑") != std::u32string::npos && !choice.has("next") && !result.empty() &&
+        (u32(result) + won).find(U'剑') == std::u32string::npos)
+        out.push_back("label " + label + " wields a sword its result never holds");
+    // A duel's label striking a blow ("斩落背后灯影") strikes it in the opening or the win, not
+    // with a fire talisman alone.
+    static const std::u32string BLOWS = U"斩劈砍砸扫", STRUCK = U"斩劈砍砸扫剑刀拳掌击";
+    if (choice.get_dict("effects").has("battle") && !choice.has("next") && !result.empty() &&
+        l.find_first_of(BLOWS) != std::u32string::npos &&
+        (u32(result) + won).find_first_of(STRUCK) == std::u32string::npos)
+        out.push_back("label " + label + " strikes a blow its duel never strikes");
+    return out;
+}
+
+// Another's teaching the actor receives ("纪霜华教他看灵茶的火候", "{actor}请沧角讲解潮信") is a
+// lesson too: it pays 悟性 or cultivation, or tells what else it raised. A tale told ("铜铃的
+// 来历") teaches nothing, and the actor teaching another ("请{actor}指点枪法", "请他指点")
+// learns nothing.
+const char* const TAUGHT[] = {"教他", "教她", "教了", "讲给他听", "讲给她听",
+                              "讲了", "讲解", "指点", "传授",     "授他",
+                              "授她", "细讲", "点出", "诀窍",     "答了半"};
+// The actor asking for a lesson ("{actor}向他请教枯荣之理") is taught it.
+const char* const ASKED_LESSONS[] = {"请教", "求教", "讨教"};
+
+// A knack the actor keeps ("往后采买多了几分把握", "再遇上她心里有了底", "终于明白错在君臣
+// 配伍") is a lesson as well,
+// and so is a technique written down ("记下了一段失传的心法").
+const char* const KNACKS[] = {"多了几分把握", "心里有了底", "心中有了底", "终于明白",
+                              "受益匪浅",     "了悟",       "明悟",       "学了半日"};
+
+void teaching_contradictions(std::string_view text, const Dict& reward, const Teller& teller,
+                             std::vector<std::string>& out) {
+    if (teller.label || reward.has("recruit") || granted(reward, "stats/comprehension") ||
+        granted(reward, "martial_exp"))
+        return;
+    for (const char* key : ITEM_KEYS)
+        if (reward.has(key)) return;
+    for (const StrongPromise& p : growth_promises(text))
+        if (granted(reward, "stats/" + p.attribute)) return;
+    Payer payer(teller);
+    for_each_clause(text, [&](const std::u32string& clause, bool opens) {
+        payer.next(clause, opens);
+        if (payer.actor())
+            for (const char* word : KNACKS)
+                if (has_word(clause, word))
+                    out.push_back("“" + utf8_encode(clause) +
+                                  "”: a knack kept, but the reward raises neither 悟性 nor "
+                                  "cultivation and the text tells no growth it pays");
+        for (size_t at : actions_of(clause, "记下"))
+            for (const char* way : {"心法", "口诀", "法门"}) {
+                const size_t w = clause.find(u32(way), at);
+                if (w != std::u32string::npos && w - at <= 10)
+                    out.push_back("“" + utf8_encode(clause) +
+                                  "”: a technique kept, but the reward raises neither 悟性 nor "
+                                  "cultivation and the text tells no growth it pays");
+            }
+        if (clause.find(U"来历") != std::u32string::npos) return;
+        if (payer.actor())
+            for (const char* word : ASKED_LESSONS)
+                for (size_t at : actions_of(clause, word))
+                    // "请教头陪练" hires a drill master (教头): no lesson asked.
+                    if (!averted(clause, at) && clause.compare(at + 1, 2, U"教头") != 0)
+                        out.push_back("“" + utf8_encode(clause) +
+                                      "”: a lesson asked for, but the reward raises neither 悟性 "
+                                      "nor cultivation and the text tells no growth it pays");
+        for (const char* word : TAUGHT)
+            for (size_t at : actions_of(clause, word)) {
+                const std::u32string before = clause.substr(0, at);
+                const size_t ask = before.rfind(U'请');
+                const std::u32string asked_of =
+                    ask == std::u32string::npos ? U"" : before.substr(ask + 1);
+                if (asked_of.rfind(U"{actor}", 0) == 0 || asked_of == U"他" || asked_of == U"她")
+                    continue;
+                const bool asked = ask != std::u32string::npos;
+                if (at > 0 && clause[at - 1] == U'受') continue;  // "受教了": taught, thanks
+                const bool by_another =
+                    !payer.actor() && before.find(U"{actor}") == std::u32string::npos;
+                if ((asked || by_another) && !averted(clause, at))
+                    out.push_back("“" + utf8_encode(clause) +
+                                  "”: another's teaching, but the reward raises neither 悟性 nor "
+                                  "cultivation and the text tells no growth it pays");
+            }
+    });
+}
+
+// A resale ("转手卖给藏家") sells what the actor took, found or bought first; a taking at a
+// price ("按公道价收下") is a purchase. On a choice that asks no spirit stones, the story
+// before the sale has to tell how the thing came to hand.
+const char* const RESALES[] = {"转手卖", "转卖"};
+const std::u32string COME_TO_HAND = U"收取拾捞带得挖采摘替吞包买拍换赊";
+const char* const PRICED_TAKINGS[] = {"公道价", "按价收", "原价收", "市价收"};
+
+void resale_contradictions(std::string_view text, const Dict& choice, const Teller& teller,
+                           std::vector<std::string>& out) {
+    // A label names the deal; its result tells how the thing came to hand.
+    if (teller.label || asks(choice, Price::STONES)) return;
+    Payer payer(teller);
+    std::u32string told;
+    for_each_clause(text, [&](const std::u32string& clause, bool opens) {
+        payer.next(clause, opens);
+        const std::string where = "“" + utf8_encode(clause) + "”: ";
+        if (payer.actor()) {
+            for (const char* word : PRICED_TAKINGS)
+                if (has_word(clause, word))
+                    out.push_back(where + "a taking at a price, but the choice asks no price");
+            for (const char* word : RESALES)
+                for (size_t at : actions_of(clause, word))
+                    if ((told + clause.substr(0, at)).find_first_of(COME_TO_HAND) ==
+                        std::u32string::npos)
+                        out.push_back(where + "a resale of what never came to hand");
+        }
+        told += clause;
+    });
+}
+
+// A thing that turns up for the actor ("第二日她的案头多了一方好砚") is an item; so is a
+// candidate's ware the actor keeps ("收下来人的新剑"), where a recruit's card is only read.
+// The actor's guard shaken apart ("护体灵气震散") is a harm, and so is a burn or a limp; a
+// thing traded for ("换来一捆解毒灵草"), taken away or promised is an item.
+const std::u32string FOUND_UNITS = U"枚颗罐株瓶卷块件柄把串只粒片盏截根面本册张壶坛包袋方";
+const char* const SHAKEN[] = {"震散", "震乱"};
+const char* const HANDED_ON[] = {"交给", "送交", "交库", "入库", "献给", "交还"};
+const std::u32string TAKEN_THINGS = U"简册卷谱书图珠镜铃印";
+// A burn or a limp told of the actor ("被火舌舔中双腿，行走不便").
+const char* const LAMED[] = {"行走不便", "舔中", "燎伤", "烫伤"};
+constexpr size_t SHAKEN_REACH = 2;
+
+void found_thing_contradictions(std::string_view text, const Dict& reward, const Dict& choice,
+                                const Teller& teller, std::vector<std::string>& out) {
+    bool item = false;
+    for (const char* key : ITEM_KEYS) item = item || reward.has(key);
+    for_each_clause(text, [&](const std::u32string& clause) {
+        const std::string where = "“" + utf8_encode(clause) + "”: ";
+        for (size_t at : actions_of(clause, "多了")) {
+            const size_t n = at + 2;
+            if (n + 1 < clause.size() && ITEM_COUNTS.find(clause[n]) != std::u32string::npos &&
+                FOUND_UNITS.find(clause[n + 1]) != std::u32string::npos &&
+                !mentions_a_resource(clause.substr(n)) && !item)
+                out.push_back(where + "a thing turned up, but the reward holds none");
+        }
+        for (const char* word : {"换来", "换回"})
+            for (size_t at : actions_of(clause, word)) {
+                const size_t n = at + 2;
+                if (n + 1 < clause.size() && ITEM_COUNTS.find(clause[n]) != std::u32string::npos &&
+                    (FOUND_UNITS.find(clause[n + 1]) != std::u32string::npos ||
+                     clause[n + 1] == U'捆') &&
+                    !mentions_a_resource(clause.substr(n)) && !item)
+                    out.push_back(where + "a thing traded for, but the reward holds none");
+            }
+        if (!teller.lost_duel && !inflicts_loss(reward, choice) &&
+            !headed_by_another(clause, teller))
+            for (const char* word : LAMED)
+                for (size_t at : actions_of(clause, word))
+                    if (!averted(clause, at))
+                        out.push_back(where + "the actor hurt, but the choice takes nothing");
+        // "以一批灵药换下鲛绡" trades for a thing; one handed on ("送交器堂") is the sect's.
+        for (const char* word : {"换下", "换来", "换得"})
+            for (size_t at : actions_of(clause, word)) {
+                const size_t by = clause.rfind(U'以', at);
+                if (by == std::u32string::npos || mentions_a_resource(clause.substr(at)) || item ||
+                    teller.label)  // a label names the deal; its result tells where it went
+                    continue;
+                bool handed_on = false;
+                for (const char* on : HANDED_ON) handed_on = handed_on || has_word(clause, on);
+                if (!handed_on)
+                    out.push_back(where + "a thing traded for, but the reward holds none");
+            }
+        // "答应为她打一柄剑": a thing promised is a thing the reward would hold.
+        for (const char* word : {"答应", "许诺", "应允"})
+            for (size_t at : actions_of(clause, word))
+                for (size_t n = at + 2; !item && n + 2 < clause.size() && n <= at + 8; ++n)
+                    if (std::u32string(U"打铸炼送赠").find(clause[n]) != std::u32string::npos &&
+                        ITEM_COUNTS.find(clause[n + 1]) != std::u32string::npos &&
+                        FOUND_UNITS.find(clause[n + 2]) != std::u32string::npos &&
+                        !mentions_a_resource(clause.substr(n))) {
+                        out.push_back(where + "a thing promised, but the reward holds none");
+                        break;
+                    }
+        // "只取了玉简": a thing the actor takes away.
+        if (!item && !teller.label && !headed_by_another(clause, teller))
+            for (const char* word : {"取了", "只取", "取走"})
+                for (size_t at : actions_of(clause, word)) {
+                    const std::u32string after = clause.substr(at + 2, 5);
+                    if (after.find_first_of(TAKEN_THINGS) != std::u32string::npos &&
+                        !mentions_a_resource(after))
+                        out.push_back(where + "a thing taken, but the reward holds none");
+                }
+        if (reward.has("recruit"))
+            for (size_t at : actions_of(clause, "收下来人的"))
+                if (clause.find(U'帖', at) == std::u32string::npos)
+                    out.push_back(where + "a candidate's thing kept, but the offer holds none");
+        if (!teller.lost_duel && !inflicts_loss(reward, choice) &&
+            !headed_by_another(clause, teller))
+            for (const auto& body : BODY_WORDS)
+                for (size_t at = clause.find(u32(body.word)); at != std::u32string::npos;
+                     at = clause.find(u32(body.word), at + 1))
+                    for (const char* word : SHAKEN) {
+                        const size_t end = at + u32(body.word).size();
+                        const size_t hit = clause.find(u32(word), end);
+                        if (hit != std::u32string::npos && hit - end <= SHAKEN_REACH &&
+                            !averted(clause, hit))
+                            out.push_back(where + "the actor shaken, but the choice takes nothing");
+                    }
+    });
+}
+
+// A sentence closing on the lead-in of a growth ("来回搬动蜡锅", "一路手足并用") lost the
+// growth it led to: a cut, not an ending.
+const char* const LEAD_INS[] = {"来回", "往返", "一路", "一番"};
+const std::u32string LEAD_IN_DEEDS = U"搬奔走跑挪腾手攀跳";
+
+void cut_lead_in_contradictions(std::string_view text, std::vector<std::string>& out) {
+    std::u32string last;
+    for_each_clause(text, [&](const std::u32string& clause, bool opens) {
+        if (opens && !last.empty()) {
+            bool grown = false;
+            for (const char* g : GROWTH) grown = grown || has_word(last, g);
+            for (const char* lead : LEAD_INS)
+                if (last.rfind(u32(lead), 0) == 0 && last.size() > 2 &&
+                    LEAD_IN_DEEDS.find(last[2]) != std::u32string::npos && !grown &&
+                    last.find(U'到') == std::u32string::npos)  // "一路走到…" arrives
+                    out.push_back("“" + utf8_encode(last) + "”: a lead-in closing its sentence");
+        }
+        last = clause;
+    });
+}
+
+// Sect tokens and formation stones are never a choice's price: one used up for a deed
+// ("以宗门令镇住古印") is a price no choice asks; one given as thanks ("以阵法石相赠") is not.
+const char* const NEVER_PRICED[] = {"宗门令", "阵法石"};
+const char* const GIVEN_AS_THANKS[] = {"相谢", "相赠", "作谢", "为谢", "作酬", "为酬"};
+
+void never_priced_contradictions(std::string_view text, std::vector<std::string>& out) {
+    for_each_clause(text, [&](const std::u32string& clause) {
+        for (const char* word : NEVER_PRICED) {
+            const std::u32string used = U"以" + u32(word);
+            const size_t at = clause.find(used);
+            if (at == std::u32string::npos || at + used.size() >= clause.size()) continue;
+            bool thanks = false;
+            for (const char* t : GIVEN_AS_THANKS) thanks = thanks || has_word(clause, t);
+            if (!thanks)
+                out.push_back("“" + utf8_encode(clause) + "”: " + word +
+                              " used up, but no choice asks it");
+        }
+    });
+}
+
 // What a text tells that its reward or its choice's price contradicts; empty when it agrees.
 std::vector<std::string> contradictions(std::string_view text, const Dict& reward,
                                         const Dict& choice, Tally* tally = nullptr,
@@ -1096,6 +1359,11 @@ std::vector<std::string> contradictions(std::string_view text, const Dict& rewar
     std::vector<std::string> out;
     spending_contradictions(text, reward, choice, teller, tally, out);
     further_contradictions(text, reward, choice, teller, out);
+    teaching_contradictions(text, reward, teller, out);
+    resale_contradictions(text, choice, teller, out);
+    found_thing_contradictions(text, reward, choice, teller, out);
+    cut_lead_in_contradictions(text, out);
+    never_priced_contradictions(text, out);
     // A lost duel's story tells of the defeat, which is its harm.
     if (!teller.lost_duel)
         for (const Harm& h : harms_to_actor(text, teller)) {
@@ -1870,6 +2138,233 @@ TEST(RewardTexts, ReaderKnowsTeachingsCausesPromisesAndStates) {
     });
 }
 
+// Another's teaching received pays 悟性 or cultivation, or tells the growth it pays; a tale
+// told, a thanks, or the actor teaching is no lesson of the actor's.
+TEST(RewardTexts, ReaderKnowsTeachingsReceived) {
+    const Dict free_choice{{"cost", "none"}};
+    const Dict tide_lesson = Dict{{"formation_stone", 100}, {"stats", Dict{{"vitality", 2.0}}}};
+    expect_readings({
+        {"{actor}请沧角讲解潮信，记下了江口潮水涨落的十二个时辰。", raising("speed"), free_choice,
+         Teller{false, "沧角"}, false},
+        {"{actor}请沧角讲解潮信，记下了江口潮水涨落的十二个时辰，又踩着潮头往返滩涂，步法见长。",
+         raising("speed"), free_choice, Teller{false, "沧角"}, true},
+        {"{actor}请沧角讲解潮信，记下了江口潮水涨落的十二个时辰。", raising("comprehension"),
+         free_choice, Teller{false, "沧角"}, true},
+        {"{actor}以灵力替她挡住斜雨，篓中灵草一株未湿，她临别教他一段养护灵草的口诀。",
+         raising("vitality"), free_choice, Teller(), false},
+        {"{actor}以灵力替她挡住斜雨，篓中灵草一株未湿，她临别教他一段养护灵草的口诀。",
+         reward_of("martial_exp", "small_exp"), free_choice, Teller(), true},
+        {"{actor}只求借剑谱抄读一夜，陈墨生反倒不好意思，又将剑谱的精要细细讲给她听。",
+         raising("vitality"), free_choice, Teller{false, "陈墨生"}, false},
+        {"{actor}请教万水归一之理，闵归潮略一沉吟，以掌中一滴海水为喻，讲了一夜。", tide_lesson,
+         free_choice, Teller{false, "闵归潮"}, false},
+        {"{actor}请教万水归一之理，闵归潮略一沉吟，以掌中一滴海水为喻，讲了一夜，潮气随讲声洗过"
+         "周身，筋骨更见强健。",
+         tide_lesson, free_choice, Teller{false, "闵归潮"}, true},
+        {"{actor}记下残阵纹路，叶知秋把铜铃的来历细细讲给他听。", raising("defense"), free_choice,
+         Teller{false, "叶知秋"}, true},
+        {"{actor}拨开枪花直取中门，贺青锋收枪退后，诚心请{actor}指点枪法。", raising("defense"),
+         free_choice, Teller{false, "", "贺青锋"}, true},
+        {"{actor}说戏中一处身段与剑意相通，苏锦瑟当场舞了一段水袖请他指点。", raising("initiative"),
+         free_choice, Teller{false, "苏锦瑟"}, true},
+        {"{actor}点出他斧法回旋时的破绽，韩烈愣了愣，抱拳说受教了。",
+         reward_of("funds", "medium_reward"), free_choice, Teller{false, "韩烈"}, true},
+        {"{actor}得知花小满每日攀崖采灵兰，便教了她一手稳妥的攀崖身法。", raising("speed"),
+         free_choice, Teller{false, "花小满"}, true},
+        {"{actor}向他请教青木宗的枯荣之理，木青槐一边培土一边细讲。", raising("attack"),
+         free_choice, Teller{false, "木青槐"}, false},
+        {"{actor}向他请教青木宗的枯荣之理，木青槐一边培土一边细讲，又让{actor}挥锄翻了半亩硬土，"
+         "出手更见沉稳。",
+         raising("attack"), free_choice, Teller{false, "木青槐"}, true},
+        {"{actor}问起鲛绡的织法，沧璃细细讲来，原来丝中织入了潮汐之力。", raising("vitality"),
+         free_choice, Teller{false, "沧璃"}, false},
+        {"{actor}在楼中读了一夜古籍，天明时记下了一段失传的心法。", raising("defense"), free_choice,
+         Teller(), false},
+        {"{actor}与白芷争了半日方子，终于明白错在君臣配伍。", raising("vitality"), free_choice,
+         Teller{false, "白芷"}, false},
+        {"{actor}替她守了一夜舵台，记下风向变化，宋飞鸢醒来后与他说起了行船看风的诀窍。",
+         raising("defense"), free_choice, Teller{false, "宋飞鸢"}, false},
+        {"{actor}听镜月华讲那座沉入湖底的仙宫，心中对盛衰之理多了一分明悟。", raising("attack"),
+         free_choice, Teller{false, "镜月华"}, false},
+        {"{actor}听镜月华讲那座沉入湖底的仙宫，心中对盛衰之理多了一分明悟。",
+         raising("comprehension"), free_choice, Teller{false, "镜月华"}, true},
+        {"{actor}跟宋飞鸢学了半日掌舵，摸清了风脉，她说他是驾舟的好料子。", raising("initiative"),
+         free_choice, Teller{false, "宋飞鸢"}, false},
+        {"{actor}跟宋飞鸢学了半日掌舵，心随舟稳，道心更定，她说他是驾舟的好料子。",
+         raising("initiative"), free_choice, Teller{false, "宋飞鸢"}, true},
+        {"{actor}问术法与心境之别，程云篆答了半个时辰，说问得好。", raising("vitality"),
+         free_choice, Teller{false, "程云篆"}, false},
+        {"{actor}问术法与心境之别，程云篆边答边带着站了半个时辰的桩，体魄更见强健。",
+         raising("vitality"), free_choice, Teller{false, "程云篆"}, true},
+        {"{actor}上台演示了一式术法，程云篆当众点出其中三处可改之处，受益匪浅。",
+         raising("defense"), free_choice, Teller{false, "程云篆"}, false},
+        {"{actor}上台演示了一式护身术法，程云篆当众点出其中三处可改之处，守御之法更熟。",
+         raising("defense"), free_choice, Teller{false, "程云篆"}, true},
+        {"{actor}与白芷争了半日方子，终于明白错在君臣配伍。", raising("comprehension"), free_choice,
+         Teller{false, "白芷"}, true},
+        {"{actor}在楼中读了一夜古籍，记下一段失传的护体心法，守御之心更稳。", raising("defense"),
+         free_choice, Teller(), true},
+        {"{actor}听温如玉讲完古井的旧约，记下了其中的止水心法。",
+         reward_of("martial_exp", "medium_exp"), free_choice, Teller{false, "温如玉"}, true},
+    });
+}
+
+// A knack kept is a lesson; a resale sells what came to hand; a taking at a price is a
+// purchase; a sword the label draws is held, and a duel's blow struck, in the result or the
+// duel's win.
+TEST(RewardTexts, ReaderKnowsKnacksResalesAndDrawnSwords) {
+    const Dict free_choice{{"cost", "none"}};
+    const Dict low_price{{"cost", "low"}};
+    const Dict medium_price{{"cost", "medium"}};
+    const Teller result;
+    expect_readings({
+        {"{actor}另买一包上等灵茶比对，认清了掺叶的手法，往后采买多了几分把握。", raising("attack"),
+         low_price, result, false},
+        {"{actor}另买一包上等灵茶比对，认清了掺叶的手法，往后采买多了几分把握。",
+         raising("comprehension"), low_price, result, true},
+        {"{actor}另买一包上等灵茶比对，认清了掺叶的手法，捻叶辨茶间出手更见精准。",
+         raising("attack"), low_price, result, true},
+        {"{actor}花灵石请斗法场的教头陪练一日，先把她的快剑拆熟了，再遇上她心里有了底。",
+         reward_of("funds", "medium_reward"), medium_price, result, false},
+        {"{actor}请钟知音辨出真琴，转手卖给识货的藏家，赚回一笔灵石。",
+         reward_of("funds", "large_reward"), free_choice, Teller{false, "钟知音"}, false},
+        {"{actor}请钟知音辨出真琴，引识货的藏家拍得，藏家谢了他一笔灵石。",
+         reward_of("funds", "large_reward"), free_choice, Teller{false, "钟知音"}, true},
+        {"{actor}把没人要的法幡收拢带走，转手卖给坊市的旧货铺，换回一笔灵石。",
+         reward_of("funds", "medium_reward"), free_choice, result, true},
+        {"{actor}按公道价收下阿芷的药草，转卖丹铺赚了些灵石。", reward_of("funds", "small_reward"),
+         free_choice, Teller{false, "阿芷"}, false},
+        {"{actor}按公道价收下阿芷的药草，转卖丹铺赚了些灵石。", reward_of("funds", "small_reward"),
+         low_price, Teller{false, "阿芷"}, true},
+        {"{actor}赊下阿芷的药草转卖丹铺，还清药钱后赚了些灵石。",
+         reward_of("funds", "small_reward"), free_choice, Teller{false, "阿芷"}, true},
+    });
+    const auto duel = [](const char* won) {
+        return Dict{
+            {"cost", "none"},
+            {"effects", Dict{{"battle", Dict{{"enemy_name", "褚汲"}, {"story_win_text", won}}}}}};
+    };
+    const struct {
+        const char* label;
+        const char* result;
+        Dict choice;
+        bool agrees;
+    } cases[] = {
+        {"持剑逼出石螯", "{actor}伸手去推那石蟹，褚汲横着一窜避开。",
+         duel("{actor}扣住褚汲的蟹钳将它翻了个身。"), false},
+        {"持剑逼出石螯", "{actor}持剑去拨那石蟹，褚汲横着一窜避开。",
+         duel("{actor}扣住褚汲的蟹钳将它翻了个身。"), true},
+        {"拔剑拦人", "{actor}喝问他受谁指使。", duel("{actor}一剑击落满天冰针。"), true},
+        {"挥剑驱散鸦群", "{actor}攀上屋檐挥袖驱赶鸦群。", free_choice, false},
+        {"拔剑取讯", "{actor}运力拔出飞剑，寒气透骨。", free_choice, true},
+        {"斩落背后灯影", "{actor}问他灯中照的是什么。", duel("{actor}点亮火符逼出纪无昼的真身。"),
+         false},
+        {"斩落背后灯影", "{actor}问他灯中照的是什么。",
+         duel("{actor}一剑斩落灯影，逼出纪无昼的真身。"), true},
+        {"劈散毒瘴", "{actor}点起火符一步步逼近。", duel("{actor}以火符烧散温瘴的寒毒。"), false},
+        {"回身扫灭蚁群", "{actor}放下药篓拦住蚁列。", duel("{actor}以水符浇灭蚁群的火气。"), false},
+        {"回身扫灭蚁群", "{actor}放下药篓拦住蚁列。",
+         duel("{actor}回身扫开蚁列，以水符浇灭蚁群的火气。"), true},
+        {"以剑意和歌切磋", "{actor}凝神稳住心神，不为歌声所动。", duel("{actor}守住心神。"), false},
+        {"以剑意和歌切磋", "{actor}以剑意相和，稳住心神不为歌声所动。", duel("{actor}守住心神。"),
+         true},
+        {"以酒代剑", "{actor}举碗相邀，说以酒论高下。", free_choice, true},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(drawn_sword_contradictions(c.label, c.result, c.choice).empty(), c.agrees)
+            << c.label << " / " << c.result;
+}
+
+// A thing turned up is an item; a candidate's ware kept is no part of a recruit offer; the
+// actor's guard shaken apart is a harm the choice must take.
+TEST(RewardTexts, ReaderKnowsThingsTurnedUpWaresKeptAndGuardsShaken) {
+    const Dict free_choice{{"cost", "none"}};
+    const Dict recruit{{"recruit", Dict{{"roll_mode", "xunyuan_normal"}}}};
+    const Teller scribe{false, "沈砚秋"};
+    const Dict inkstone{{"accessory", Dict{{"family", 1}}}};
+    expect_readings({
+        {"{actor}默默改正那一笔，沈砚秋点点头走开了，第二日她的案头多了一方好砚。",
+         raising("speed"), free_choice, scribe, false},
+        {"{actor}默默改正那一笔，沈砚秋点点头走开了，第二日她的案头多了一方好砚。", inkstone,
+         free_choice, scribe, true},
+        {"{actor}默默改正那一笔，沈砚秋点点头走开了，她在书架间来回取卷誊补，步法更见轻快。",
+         raising("speed"), free_choice, scribe, true},
+        {"{actor}收下商会的赔款记进账册，宗门多了一笔灵石。", reward_of("funds", "small_reward"),
+         free_choice, Teller(), true},
+        {"{actor}收下来人的新剑，说清了入门的条件，请其在山门外等候安置。", recruit, free_choice,
+         Teller(), false},
+        {"{actor}看过来人新打的剑，说清了入门的条件，请其在山门外等候安置。", recruit, free_choice,
+         Teller(), true},
+        {"{actor}收下来人的拜帖，说清了入门的条件，请其在山门外等候安置。", recruit, free_choice,
+         Teller(), true},
+        {"{actor}硬挤到前排，被长老一袖拂出门外，护体灵气震散。",
+         reward_of("funds", "small_reward"), free_choice, Teller(), false},
+        {"{actor}硬挤到前排，被长老一袖拂出门外，护体灵气震散。", raising("defense", -1.0),
+         free_choice, Teller(), true},
+        {"{actor}硬挤前排被长老拂出，念其好学赏了灵石。", reward_of("funds", "small_reward"),
+         free_choice, Teller(), true},
+        {"{actor}冒火抢救药圃，被火舌舔中双腿，行走不便。", raising("attack"), free_choice,
+         Teller(), false},
+        {"{actor}以一批上好灵药换下鲛绡，又与沧璃对练了半日剑招，出手之力渐长。", raising("attack"),
+         Dict{{"cost", "medium"}}, Teller{false, "沧璃"}, false},
+        {"{actor}以一批上好灵药换下鲛绡送交器堂，又与沧璃对练了半日剑招，出手之力渐长。",
+         raising("attack"), Dict{{"cost", "medium"}}, Teller{false, "沧璃"}, true},
+        {"{actor}换下发烫的灵石重排阵位，鸣声止住，悟性见长。", raising("comprehension"),
+         free_choice, Teller(), true},
+        {"{actor}说剑意不在刚柔而在收放，赵铁衣沉默良久，点头答应为她打一柄剑。", raising("attack"),
+         free_choice, Teller{false, "赵铁衣"}, false},
+        {"{actor}说剑意不在刚柔而在收放，赵铁衣沉默良久，请她当场演了几式，她出剑越发收放自如。",
+         raising("attack"), free_choice, Teller{false, "赵铁衣"}, true},
+        {"{actor}劝陆沉舟莫要只身犯险，他沉默许久，答应先回去打探牢中消息。", raising("defense"),
+         free_choice, Teller{false, "陆沉舟"}, true},
+        {"{actor}把古剑让给凌素衣，只取了玉简，她说这份人情记下了。", raising("attack"),
+         free_choice, Teller{false, "凌素衣"}, false},
+        {"{actor}把古剑让给凌素衣，空手护她出洞，出手更见沉稳，她说这份人情记下了。",
+         raising("attack"), free_choice, Teller{false, "凌素衣"}, true},
+        {"{actor}冒火抢救药圃，挥掌扑打火舌，掌力更见沉猛。", raising("attack"), free_choice,
+         Teller(), true},
+        {"{actor}拿护卵丹换来一捆解毒灵草，青娘还额外指点了几处毒泉的避法。",
+         reward_of("martial_exp", "small_exp"), Dict{{"cost", "medium"}}, Teller{false, "青娘"},
+         false},
+        {"{actor}拿护卵丹与青娘换药，细辨了解毒灵草的药性，青娘还额外指点了几处毒泉的避法。",
+         reward_of("martial_exp", "small_exp"), Dict{{"cost", "medium"}}, Teller{false, "青娘"},
+         true},
+    });
+}
+
+// A growth cut from a sentence leaves its lead-in closing it; an arrival or an outcome closes
+// a sentence well.
+TEST(RewardTexts, ReaderKnowsALeadInLeftByACut) {
+    const Dict free_choice{{"cost", "none"}};
+    const Teller result;
+    expect_readings({
+        {"{actor}熬了一锅新蜡把库门重新封好，来回搬动蜡锅。获得了大量奖励。",
+         reward_of("formation_stone", 10), free_choice, result, false},
+        {"{actor}攀崖绕过石道，一路手足并用。", reward_of("recruit_jade", 10), free_choice, result,
+         false},
+        {"{actor}攀崖绕过石道，一路手足并用，身法越发灵便。", raising("speed"), free_choice, result,
+         true},
+        {"{actor}熬了一锅新蜡把库门重新封好，执事赏了几块阵法石。获得了大量奖励。",
+         reward_of("formation_stone", 10), free_choice, result, true},
+        {"{actor}循着雪团的爪印，一路走到北林最深处的冷杉下。", Dict(), free_choice, result, true},
+        {"{actor}守在队尾照看驼队，一路无人掉队。", raising("vitality"), free_choice, result, true},
+    });
+}
+
+// A sect token or formation stone used up for a deed is a price no choice asks.
+TEST(RewardTexts, ReaderKnowsTokensNoChoiceAsks) {
+    const Dict medium_price{{"cost", "medium"}};
+    const Teller result;
+    expect_readings({
+        {"{actor}请来长老以宗门令镇住古印，岩生趴在坛下冲来人点了点头。",
+         reward_of("aptitude_jade", 10), medium_price, result, false},
+        {"{actor}花灵石请来长老镇住古印，岩生趴在坛下冲来人点了点头，宗门记功赏下宗门令。",
+         reward_of("aptitude_jade", 10), medium_price, result, true},
+        {"{actor}陪骆玄岩在碑前守了一日，他临别以阵法石相赠。", reward_of("formation_stone", 50),
+         Dict{{"cost", "none"}}, Teller{false, "骆玄岩"}, true},
+    });
+}
+
 // Choices whose texts told otherwise before they were rewritten; the catalogue reads each.
 const char* const REWRITTEN[] = {
     "white_spirit_mouse_steals_pill/start/1",
@@ -2005,6 +2500,9 @@ TEST(RewardTexts, EveryTextOfTheCatalogueAgreesWithWhatItsChoicePaysAndCosts) {
                       choice.get_string("text"),
                       choice.get_string("result_text") + battle.get_string("story_win_text"),
                       choice))
+                 report += where + " " + c + "\n";
+             for (const std::string& c : drawn_sword_contradictions(
+                      choice.get_string("text"), choice.get_string("result_text"), choice))
                  report += where + " " + c + "\n";
              check(where + " route", choice.get_string("transition_text"), Dict(), choice);
              if (battle.empty()) return;
