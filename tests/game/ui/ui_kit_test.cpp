@@ -242,6 +242,35 @@ TEST(SmallWidgetsTest, CenterPairSharesOneSizeAndCentres) {
     }
 }
 
+// A rich label fits its plain text (the markup not counted) to its width less twice its
+// outline and 4, on its normal font size.
+TEST(SmallWidgetsTest, RichTextFitsItsPlainText) {
+    HeadlessDriver driver(HeadlessOptions{RendererKind::Null});
+    FontRef font = ui_font();
+    ASSERT_TRUE(font);
+    struct Case {
+        float width;
+        int outline;
+        int preferred;
+    } cases[] = {{400, 0, 28}, {120, 0, 28}, {120, 4, 28}, {2, 0, 28}};
+    for (const Case& c : cases) {
+        RichTextLabel label;
+        label.set_text("[color=#ffd700]战力[/color] 1234567");
+        label.set_size({c.width, 40});
+        label.fit_content = true;
+        label.add_theme_constant_override("outline_size", c.outline);
+        fit_rich(&label, "战力 1234567", c.preferred);
+        const int size = label.get_theme_font_size("normal_font_size");
+        EXPECT_EQ(size, fitted_size(font, "战力 1234567", c.width - 2 * c.outline - 4, c.preferred))
+            << c.width << " " << c.outline;
+        if (c.width >= 400) EXPECT_EQ(size, c.preferred) << "room enough keeps the preferred size";
+        if (c.width < 10) EXPECT_EQ(size, 1) << "no room at all is size 1";
+        if (size > 1)
+            EXPECT_LE(font->string_width("战力 1234567", size), c.width - 2 * c.outline - 4);
+        EXPECT_FALSE(label.fit_content) << "its height no longer follows the content";
+    }
+}
+
 TEST(SmallWidgetsTest, PieSectors) {
     RefreshProgressPie pie;
     pie.set_size({100, 100});
@@ -451,10 +480,23 @@ TEST(WindowLayoutBridgeTest, SnapshotsFromTheBridgeAreCheckedAndApplied) {
     plugins.drain();
     driver.frame();
     EXPECT_EQ(layout->display_safe_rect(), Rect2(0, 100, 750, 1234));
+    ASSERT_TRUE(layout->native_snapshot().has_value());
+    EXPECT_EQ(layout->native_snapshot()->window, Vector2(1500, 2668)) << "the last record kept";
     bridge->emit_signal("layout_changed", Array{Value(R"({"window":[750,1334]})")});
     plugins.drain();
     driver.frame();
     EXPECT_EQ(layout->display_safe_rect(), Rect2(0, 0, 750, 1334));
+    EXPECT_EQ(layout->native_snapshot()->window, Vector2(750, 1334));
+    // A test snapshot takes the native one's place, and later native text leaves it there.
+    layout->set_test_snapshot(Dict{{"window", Array{Value(750), Value(1334)}},
+                                   {"cutout", Array{Value(0), Value(60), Value(0), Value(0)}}});
+    EXPECT_EQ(layout->display_safe_rect(), Rect2(0, 60, 750, 1274)) << "reflowed at once";
+    EXPECT_EQ(layout->native_snapshot()->cutout.top, 60);
+    bridge->emit_signal("layout_changed", Array{Value(R"({"window":[1500,2668]})")});
+    plugins.drain();
+    driver.frame();
+    EXPECT_EQ(layout->native_snapshot()->window, Vector2(750, 1334));
+    EXPECT_EQ(layout->display_safe_rect(), Rect2(0, 60, 750, 1274));
 }
 
 }  // namespace
