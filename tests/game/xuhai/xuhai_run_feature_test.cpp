@@ -24,6 +24,7 @@
 #include "shell/host_persistence.h"
 #include "shell/text_catalog.h"
 #include "ui/dialog_stack.h"
+#include "xuhai/xuhai_map_screen.h"
 #include "xuhai/xuhai_map_select_screen.h"
 #include "xuhai/xuhai_route_catalog.h"
 #include "xuhai/xuhai_run_rules.h"
@@ -353,6 +354,35 @@ TEST_F(XuhaiRunFeatureTest, APaidChoiceARepairAndAnEquipAreSavedWholeByAQuitOrAK
                               {"safe", static_cast<int64_t>(r.get_array("safe_items").size())}});
         },
         moments);
+}
+
+// The ship bobs at rest on the drawn map, is still while it sails to a node tapped on the
+// map, and bobs again once the map is drawn where it arrived.
+TEST_F(XuhaiRunFeatureTest, TheShipBobsOnlyAtRest) {
+    found_with_formation();
+    Control* d = nullptr;
+    Dict* run = nullptr;
+    ASSERT_NO_FATAL_FAILURE(open_run(d, run));
+    auto* bob = d->get_node_as<XuhaiShipMarkerIdle>(
+        "MapScreen/MapViewport/MapContent/ShipMarker/FloatVisual");
+    ASSERT_NE(bob, nullptr);
+    EXPECT_TRUE(bob->is_idle_enabled());
+    xuhai_gear::LiveRun live(*run);
+    const Array next = route_node(live.route(), live.current()).get_array("n");
+    ASSERT_FALSE(next.empty());
+    const std::string hop = next[0].str();
+    std::string why;
+    ASSERT_TRUE(session->tap_path(
+        "XuhaiExpeditionDialog/MapScreen/MapViewport/MapContent/Nodes/MapNode_" + hop + "/HitArea",
+        why))
+        << why;
+    session->frames(1);
+    ASSERT_TRUE(d->get_meta("moving").as_bool());
+    EXPECT_FALSE(bob->is_idle_enabled()) << "still while it sails";
+    for (int i = 0; i < 600 && d->get_meta("moving").as_bool(); ++i) session->frames(1);
+    session->frames(3);
+    EXPECT_EQ(xuhai_gear::LiveRun(*gear_service()->run_record(d)).current(), hop);
+    EXPECT_TRUE(bob->is_idle_enabled()) << "at rest where it arrived";
 }
 
 // A start whose save fails tells why, its code whole inside the notice's frame, however long
