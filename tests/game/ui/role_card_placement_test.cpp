@@ -244,6 +244,25 @@ TEST_F(RoleCardPlacementTest, AChoicePortraitIsBackgroundOnlyAtOneAndAHalf) {
         if (auto* n = c->get_node_as<Control>(hidden)) EXPECT_FALSE(n->is_visible()) << hidden;
 }
 
+// An item frame on a button: the tier's 204 x 204 frame (tiers clamped to 1..8) in all four
+// states, stretched to the button.
+TEST_F(RoleCardPlacementTest, AnItemFrameDressesAButtonInEveryState) {
+    for (const int64_t tier : {1, 5, 8, 0, 12}) {
+        TextureButton b;
+        ItemFrameAtlas::apply_to_button(&b, tier);
+        const TextureRef frame = ItemFrameAtlas::texture_for_tier(std::clamp<int64_t>(tier, 1, 8));
+        ASSERT_TRUE(frame) << tier;
+        EXPECT_EQ(frame->size(), Vector2(204, 204)) << tier;
+        for (const TextureRef& state :
+             {b.texture_normal, b.texture_pressed, b.texture_hover, b.texture_disabled})
+            EXPECT_EQ(state, frame) << tier;
+        EXPECT_TRUE(b.ignore_texture_size);
+        EXPECT_EQ(b.stretch_mode, StretchMode::Scale);
+    }
+    EXPECT_NE(ItemFrameAtlas::texture_for_tier(2), ItemFrameAtlas::texture_for_tier(3));
+    ItemFrameAtlas::apply_to_button(nullptr, 3);
+}
+
 class CleanIconCacheTest : public ::testing::Test {
   protected:
     void SetUp() override {

@@ -16,6 +16,7 @@
 #include "ui/small_widgets.h"
 #include "ui/text_styling.h"
 #include "ui/ui_sound_manager.h"
+#include "ui/ui_texture_catalog.h"
 #include "ui/ui_textures.h"
 #include "ui/widget_factory.h"
 #include "ui_fixture.h"
@@ -165,6 +166,17 @@ TEST(WidgetFactoryTest, TimeButtonAndWideCells) {
         EXPECT_EQ(time->get_theme_font_size(), 21);
         EXPECT_EQ(font_color(time.get()), hex_color("#2f2114"));
         EXPECT_EQ(time->get_theme_constant("outline_size"), 0);
+        // The pause state leaves the frame alone: the main time frame, margin 8, each state.
+        for (const char* state : {"normal", "hover", "pressed"}) {
+            StyleBoxRef box = time->get_theme_stylebox(state);
+            ASSERT_TRUE(box) << state;
+            EXPECT_EQ(box->kind, StyleBox::Kind::Texture) << state;
+            if (box->texture.texture)
+                EXPECT_EQ(box->texture.texture, ui_texture("main_time_frame")) << state;
+            else
+                EXPECT_EQ(box->texture.texture_path, ui_texture_path("main_time_frame")) << state;
+            for (float m : box->content_margin) EXPECT_EQ(m, 8) << state;
+        }
     }
     auto wide = make_wide_stat_cell("攻击", "120");
     EXPECT_EQ(wide->custom_minimum_size(), Vector2(420, 46));

@@ -68,6 +68,10 @@ TEST(ItemTexts, DisplayTierAndColour) {
     EXPECT_EQ(item_tier_color(Dict{{"tier", 6}}), "#e16211");
     EXPECT_EQ(item_tier_color(Dict{{"tier", 1}}), "#8B9098");
     EXPECT_EQ(item_tier_color(Dict{{"tier", 7}}), "#c4233e");
+    for (int tier = 0; tier <= 9; ++tier)
+        EXPECT_EQ(item_tier_display_color(Dict{{"tier", tier}}),
+                  item_tier_color(Dict{{"tier", tier}}))
+            << tier;
 }
 
 // The generated icon path for every category, and the clamps of tier and index.
