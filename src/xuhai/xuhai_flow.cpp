@@ -37,6 +37,7 @@
 #include "xuhai/xuhai_run_start_rules.h"
 #include "xuhai/xuhai_voyage_feature.h"
 #include "xuhai/xuhai_voyage_flow.h"
+#include "xuhai/xuhai_voyage_rules.h"
 #include "xuhai_gear/xuhai_expedition_dialog.h"
 #include "xuhai_gear/xuhai_gear_service.h"
 #include "xuhai_gear/xuhai_item_icons.h"
@@ -886,7 +887,7 @@ void enter_node(shell::GameHost& game, Control* dialog, const std::string& id) {
         reversed = look.reversed;
     }
     double distance = look.found ? curve->length() : (b - a).length();
-    double duration = std::clamp(distance / 470.0, 0.42, 1.05);
+    double duration = voyage::travel_seconds(distance);
     Vector2 anchor{SHIP_ANCHOR_X, SHIP_ANCHOR_Y};
     Vector2 from_pos = marker->get_position();
     shell::GameHost* g = &game;

@@ -245,12 +245,12 @@ TEST(PageUnlockPopup, CardPlacesAndButtons) {
 
 // The hold's window: range, handle, clamps, the track jump and the edge scroll.
 TEST(CargoViewport, ScrollMaths) {
-    CargoScroll exact{cargo_content_height(6)};
+    CargoScroll exact{span(6)};
     EXPECT_FLOAT_EQ(exact.range(), 0);
     exact.strip_drag(50);
     EXPECT_FLOAT_EQ(exact.offset, 0);
 
-    CargoScroll s{cargo_content_height(8)};
+    CargoScroll s{span(8)};
     EXPECT_FLOAT_EQ(s.content_height, 537);
     EXPECT_FLOAT_EQ(s.range(), 134);
     s.track_jump(39 + s.travel() / 2);
@@ -267,14 +267,14 @@ TEST(CargoViewport, ScrollMaths) {
     s.drag_edge_step(s.view_height + 5, 1.0);
     EXPECT_NEAR(s.offset, 134, 0.01) << "outside the window nothing scrolls";
 
-    CargoScroll small{cargo_content_height(8)};
+    CargoScroll small{span(8)};
     small.set_view_height(50);
     EXPECT_FLOAT_EQ(small.view_height, 68);
     EXPECT_FLOAT_EQ(small.track_height(), 123);
     EXPECT_FLOAT_EQ(small.travel(), 45);
 
     s.set_offset(120);
-    s.content_height = cargo_content_height(6);
+    s.content_height = span(6);
     s.set_offset(s.offset);
     EXPECT_FLOAT_EQ(s.offset, 0) << "a shorter hold clamps the kept offset";
 }
