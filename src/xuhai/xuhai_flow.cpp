@@ -860,8 +860,8 @@ void enter_node(shell::GameHost& game, Control* dialog, const std::string& id) {
     if (live.moving()) return;
     Dict route = live.route();
     std::string from = live.current();
-    if (!linked(route, from, id)) {
-        show_map_tip(game, dialog, "飞舟只能前往相邻航线节点", false);
+    if (const std::string refusal = voyage::move_refusal(*run, id); !refusal.empty()) {
+        show_map_tip(game, dialog, refusal, false);
         return;
     }
     if (reject_exhausted_time_action(game, dialog)) return;
