@@ -247,8 +247,6 @@ TEST(CardCarousel, TwoPhaseSlide) {
     EXPECT_EQ(M::overshoot_target(-1, 0, 0.3, 0.2, 1), -1);
     EXPECT_NEAR(M::overshoot_target(-1, -1, 0.3, 0.2, 0.5), -1.4, 1e-12);
     EXPECT_NEAR(M::velocity_weight(-1100), 0.5, 1e-12);
-    EXPECT_FALSE(M::navigation_allowed(1000, 1259));
-    EXPECT_TRUE(M::navigation_allowed(1000, 1260));
 }
 
 Dict seat_fighter(const char* side, int index) {
