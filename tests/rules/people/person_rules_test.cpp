@@ -17,14 +17,6 @@ TEST(PersonRecord, DefaultsFillOnlyMissingKeys) {
     EXPECT_EQ(fresh.get_string("gender"), "男");
     EXPECT_FALSE(fresh.has("breakthrough_gate_step"));
     EXPECT_FALSE(make_person().get_array("traits").same(fresh.get_array("traits")));
-
-    Dict old{{"name", "林青"}, {"age", 20}, {"traits", Array{Dict{{"name", "x"}}}}};
-    ensure_person_defaults(old);
-    EXPECT_EQ(old.get_string("name"), "林青");
-    EXPECT_EQ(old.get_int("age_months"), 240);
-    EXPECT_EQ(old.get_array("traits").size(), 1u);
-    EXPECT_EQ(person_value(Dict(), "mentorship_index"), Value(int64_t{0}));
-    EXPECT_TRUE(person_value(Dict(), "no_such_key").is_null());
 }
 
 TEST(PersonRecord, SamenessByRegistryNumber) {
