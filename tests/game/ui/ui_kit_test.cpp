@@ -375,6 +375,24 @@ TEST_F(PopupRevealTest, ADialogWhoseRevealBehaviourGoesStillEndsAtRest) {
     EXPECT_FLOAT_EQ(cut->modulate.a, 1);
 }
 
+// A dialog whose popup effects are switched off opens without a reveal and closes at once.
+TEST_F(PopupRevealTest, ADialogWithoutPopupEffectsNeitherRevealsNorShrinks) {
+    set_ui_effects_override(true);
+    auto made = std::make_unique<Control>("sect_detail_dialog");
+    made->set_size({750, 1334});
+    disable_popup_effects(made.get());
+    Control* d = stack.open_dialog("sect_detail_dialog", std::move(made));
+    driver.frame();
+    EXPECT_FALSE(meta_flag(d, "popup_reveal_started"));
+    driver.advance(0.03);
+    EXPECT_NEAR(d->get_scale().x, 718.0f / 750.0f, 1e-4) << "drawn at its fitted scale";
+    EXPECT_FLOAT_EQ(d->modulate.a, 1);
+    WeakRef<Control> weak = d->weak_ref<Control>();
+    stack.close_dialog_with_effect(d);
+    driver.frame();
+    EXPECT_FALSE(weak.valid()) << "no closing shrink";
+}
+
 TEST_F(PopupRevealTest, ClosingALevelOverADimmedOneKeepsItsBackdrop) {
     set_ui_effects_override(true);
     open("sect_detail_dialog");
