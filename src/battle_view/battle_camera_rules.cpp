@@ -29,6 +29,10 @@ std::string zoom_label_text(double zoom) {
     return buf;
 }
 
+double battle_formation_zoom_for_percent(double percent) {
+    return ZOOM_MIN + (ZOOM_MAX - ZOOM_MIN) * std::clamp((percent - 10.0) / 90.0, 0.0, 1.0);
+}
+
 double zoom_handle_y(double zoom) {
     return ZOOM_HANDLE_TOP_AT_MIN +
            (ZOOM_HANDLE_TOP_AT_MAX - ZOOM_HANDLE_TOP_AT_MIN) * ratio_of(zoom);

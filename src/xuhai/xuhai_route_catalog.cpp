@@ -72,6 +72,11 @@ int quality_index(const std::string& quality) {
     return items::quality_index(quality);
 }
 
+std::string quality_name(const std::string& quality) {
+    std::string label = items::quality_label(quality);
+    return label.empty() ? quality : label;
+}
+
 const std::vector<std::array<std::string, 3>>& generic_node_content(const std::string& quality) {
     static const std::map<std::string, std::vector<std::array<std::string, 3>>> table = [] {
         std::map<std::string, std::vector<std::array<std::string, 3>>> out;

@@ -46,6 +46,8 @@ const std::vector<RouteDefinition>& route_definitions();
 const std::vector<std::string>& quality_order();
 // 0..5 on that scale, 0 for any other word.
 int quality_index(const std::string& quality);
+// The one-character name of a quality (灰 .. 彩), the word itself for any other.
+std::string quality_name(const std::string& quality);
 // The three content options of a quality: {name, first container, second container}.
 const std::vector<std::array<std::string, 3>>& generic_node_content(const std::string& quality);
 const std::vector<double>& node_quality_ratios(int tier);

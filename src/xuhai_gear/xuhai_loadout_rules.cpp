@@ -649,6 +649,14 @@ void sync_shield_percent(Dict& run, int64_t current, int64_t maximum) {
             std::clamp(static_cast<double>(current) / static_cast<double>(safe_max), 0.0, 1.0));
 }
 
+void apply_ship_shield_to_battle(Dict& battle_run, const Dict& snapshot) {
+    int64_t maximum = std::max<int64_t>(1, snapshot.get_int("maximum", 1));
+    int64_t current = std::clamp<int64_t>(snapshot.get_int("current", maximum), 0, maximum);
+    battle_run.set("player_shield_max", maximum);
+    battle_run.set("player_shield_current", current);
+    battle_run.set("player_formation_broken", current == 0);
+}
+
 // ---------------------------------------------------------------- wear and repair
 
 Dict persist_equipment_durability(Dict& state, Dict& run, const std::string& slot, int64_t maximum,

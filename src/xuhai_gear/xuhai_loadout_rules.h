@@ -63,6 +63,7 @@ void refresh_equipped_ship_shield(GearHost& host, Dict& run);
 int64_t shield_max_value(const Dict& run);
 int64_t shield_current_value(const Dict& run);
 void sync_shield_percent(Dict& run, int64_t current, int64_t maximum);
+void apply_ship_shield_to_battle(Dict& battle_run, const Dict& snapshot);
 
 // ---- wear and repair on the live run
 Dict persist_equipment_durability(Dict& state, Dict& run, const std::string& slot, int64_t maximum,

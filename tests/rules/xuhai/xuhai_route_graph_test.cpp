@@ -323,6 +323,8 @@ TEST(XuhaiRouteCatalog, LookupsAndNodeTexts) {
     EXPECT_EQ(route_index(Dict{{"id", "x"}}), 0);
     EXPECT_EQ(quality_index("gray"), 0);
     EXPECT_EQ(quality_index("rainbow"), 5);
+    EXPECT_EQ(quality_name("purple"), "紫");
+    EXPECT_EQ(quality_name("spawn"), "spawn");
     EXPECT_EQ(node_name(Dict()), "绿节点");
     EXPECT_EQ(node_name(Dict{{"t", "red"}}), "红节点");
     EXPECT_EQ(node_short("extract"), "撤");

@@ -181,6 +181,13 @@ TEST(XuhaiShield, CapacityDamageAndBattle) {
     refresh_equipped_ship_shield(h, run);
     EXPECT_EQ(run.get_int("shield_current_value"), 600);
 
+    Dict battle;
+    apply_ship_shield_to_battle(battle, Dict{{"maximum", 10}, {"current", 40}});
+    EXPECT_EQ(battle.get_int("player_shield_current"), 10);
+    apply_ship_shield_to_battle(battle, Dict{{"maximum", 10}});
+    EXPECT_EQ(battle.get_int("player_shield_current"), 10);
+    apply_ship_shield_to_battle(battle, Dict{{"maximum", 10}, {"current", 0}});
+    EXPECT_TRUE(battle.get_bool("player_formation_broken"));
     Dict both{{"shield_max_value", 100}, {"shield_current_value", 30}, {"shield_percent", 0.9}};
     EXPECT_EQ(shield_current_value(both), 30);
 }
