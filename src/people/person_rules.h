@@ -67,9 +67,6 @@ Dict make_person();
 // Identity: both non-empty, and equal registry numbers when both are positive; otherwise
 // only records equal key by key are the same person.
 bool same_person_identity(const Dict& a, const Dict& b);
-inline bool same_person(const Dict& a, const Dict& b) {
-    return same_person_identity(a, b);
-}
 
 bool is_person_deceased(const Dict& person);
 bool is_person_vacant(const Dict& person);

@@ -23,14 +23,14 @@ TEST(PersonRecord, SamenessByRegistryNumber) {
     Dict a{{"registry_no", 5}, {"name", "甲"}};
     Dict b{{"registry_no", 5}, {"name", "乙"}};
     Dict c{{"registry_no", 6}, {"name", "甲"}};
-    EXPECT_TRUE(same_person(a, b));
-    EXPECT_FALSE(same_person(a, c));
-    EXPECT_FALSE(same_person(a, Dict()));
+    EXPECT_TRUE(same_person_identity(a, b));
+    EXPECT_FALSE(same_person_identity(a, c));
+    EXPECT_FALSE(same_person_identity(a, Dict()));
     Dict outsider1{{"registry_no", -1}, {"name", "丙"}};
     Dict outsider2{{"registry_no", -1}, {"name", "丁"}};
-    EXPECT_FALSE(same_person(outsider1, outsider2));
-    EXPECT_TRUE(same_person(outsider1, outsider1.duplicate(true)));
-    EXPECT_FALSE(same_person(Dict{{"name", "甲"}}, Dict{{"registry_no", 5}, {"name", "甲"}}));
+    EXPECT_FALSE(same_person_identity(outsider1, outsider2));
+    EXPECT_TRUE(same_person_identity(outsider1, outsider1.duplicate(true)));
+    EXPECT_FALSE(same_person_identity(Dict{{"name", "甲"}}, Dict{{"registry_no", 5}, {"name", "甲"}}));
 }
 
 TEST(PersonRecord, GrowthFactorsMigrateKeepingThePersonalRoll) {
