@@ -30,7 +30,8 @@ TEST(PersonRecord, SamenessByRegistryNumber) {
     Dict outsider2{{"registry_no", -1}, {"name", "丁"}};
     EXPECT_FALSE(same_person_identity(outsider1, outsider2));
     EXPECT_TRUE(same_person_identity(outsider1, outsider1.duplicate(true)));
-    EXPECT_FALSE(same_person_identity(Dict{{"name", "甲"}}, Dict{{"registry_no", 5}, {"name", "甲"}}));
+    EXPECT_FALSE(
+        same_person_identity(Dict{{"name", "甲"}}, Dict{{"registry_no", 5}, {"name", "甲"}}));
 }
 
 TEST(PersonRecord, GrowthFactorsMigrateKeepingThePersonalRoll) {
