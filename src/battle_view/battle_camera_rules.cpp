@@ -29,7 +29,7 @@ std::string zoom_label_text(double zoom) {
     return buf;
 }
 
-double zoom_for_percent(double percent) {
+double battle_formation_zoom_for_percent(double percent) {
     return ZOOM_MIN + (ZOOM_MAX - ZOOM_MIN) * std::clamp((percent - 10.0) / 90.0, 0.0, 1.0);
 }
 

@@ -39,7 +39,7 @@ struct CameraState {
 double clamp_zoom(double zoom);
 double zoom_percent(double zoom);  // rounded 10..100
 std::string zoom_label_text(double zoom);
-double zoom_for_percent(double percent);
+double battle_formation_zoom_for_percent(double percent);
 double zoom_handle_y(double zoom);
 // The zoom after dragging the handle by `dy` (up is negative, zooms in).
 double zoom_after_handle_drag(double zoom, double dy);

@@ -13,6 +13,7 @@
 #include "battle_view/battle_command_rules.h"
 #include "battle_view/battle_loop.h"
 #include "battle_view/battle_start_gate.h"
+#include "battle_view/damage_digit_rules.h"
 #include "battle_view/formation_battle_field.h"
 #include "engine/coroutine.h"
 #include "engine/input.h"
@@ -502,6 +503,8 @@ Vector2 battle_card_anchor(BattleSession& s, const Dict& f) {
 
 void open_team_battle_dialog(shell::GameHost& game, Dict run) {
     SectBattleTemplate::apply_to_run(run);
+    // A run taken back from the save keeps times of the last process's clock.
+    rebase_resumed_feedback_clock(run);
     auto s = std::make_shared<BattleSession>();
     s->game = &game;
     s->run = run;

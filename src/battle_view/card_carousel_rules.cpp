@@ -45,8 +45,4 @@ double CardCarouselMotion::content_offset(double start, double target, double, d
     return direct_offset(start, target, delayed, ft, fd);
 }
 
-bool CardCarouselMotion::navigation_allowed(int64_t last_ms, int64_t now_ms) {
-    return now_ms - last_ms >= CLICK_COOLDOWN_MSEC || now_ms < last_ms;
-}
-
 }  // namespace veltmar::battle_view

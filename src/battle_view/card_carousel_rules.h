@@ -38,8 +38,6 @@ struct CardCarouselMotion {
                                 double fast_distance = FAST_DISTANCE_RATIO);
     static double two_phase_progress(double raw_progress, double fast_time_ratio = FAST_TIME_RATIO,
                                      double fast_distance_ratio = FAST_DISTANCE_RATIO);
-    // Whether a navigation at `now_ms` is accepted after one that started at `last_ms`.
-    static bool navigation_allowed(int64_t last_ms, int64_t now_ms);
 };
 
 }  // namespace veltmar::battle_view

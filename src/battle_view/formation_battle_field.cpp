@@ -14,6 +14,7 @@
 #include "engine/scene_tree.h"
 #include "ui/role_card_placement.h"
 #include "ui/role_card_scene.h"
+#include "ui/ui_texture_catalog.h"
 #include "ui/ui_textures.h"
 
 namespace veltmar::battle_view {
@@ -421,7 +422,10 @@ Label* add_battle_label(Control* parent, const std::string& text, Vector2 positi
 }
 
 Vector2 battle_texture_original_size(const std::string& key, Vector2 fallback) {
-    TextureRef t = ui::ui_texture(key);
+    // A key the catalogue lacks draws the stand-in panel: its size is not the key's.
+    const bool known = key == ui::UI_TEXTURE_FALLBACK_KEY ||
+                       ui::ui_texture_path(key) != ui::ui_texture_path(ui::UI_TEXTURE_FALLBACK_KEY);
+    TextureRef t = known ? ui::ui_texture(key) : nullptr;
     return t ? t->size() : fallback;
 }
 

@@ -109,10 +109,6 @@ bool RivalCarouselMotion::busy(uint64_t now_ms) const {
     return navigation_locked || sliding || now_ms < next_navigation_ms;
 }
 
-bool RivalCarouselMotion::centre_selectable() const {
-    return direction == 0 && std::fabs(drag_offset) < 0.5 && !navigation_locked;
-}
-
 bool RivalCarouselMotion::take_chrome_bounce(uint64_t now_ms, bool forced) {
     if (!forced && now_ms < next_chrome_bounce_ms) return false;
     next_chrome_bounce_ms = now_ms + CHROME_BOUNCE_COOLDOWN_MSEC;

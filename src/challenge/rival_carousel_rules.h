@@ -156,8 +156,6 @@ class RivalCarouselMotion {
     void complete_now();
     // A chrome bounce may play now (unforced ones at most every 170 ms).
     bool take_chrome_bounce(uint64_t now_ms, bool forced);
-    // The centre card may be challenged (at rest, not busy).
-    bool centre_selectable() const;
 
   private:
     void animate_to(double target, double velocity, uint64_t now_ms);

@@ -65,8 +65,7 @@ int64_t calendar_day_id_at(int64_t unix_seconds) {
 int64_t current_calendar_day_id(Host& host) {
     DailyFields& f = daily_fields(host);
     if (f.clock.today) return f.clock.today();
-    const platform::LocalDateTime d = platform::local_date_time();
-    return main_screen::calendar_day_id(d.year, d.month, d.day);
+    return calendar_day_id_at(platform::unix_time());
 }
 
 void ensure_daily_reward_state(Host& host) {

@@ -63,20 +63,6 @@ void SceneTree::set_visible_rect(Rect2 rect) {
     if (rect == visible_rect_) return;
     visible_rect_ = rect;
     visible_rect_changed.emit(rect);
-    if (!safe_rect_set_) safe_rect_changed.emit(rect);
-}
-
-void SceneTree::set_safe_rect(Rect2 rect) {
-    Rect2 before = safe_rect();
-    safe_rect_ = rect;
-    safe_rect_set_ = true;
-    if (rect != before) safe_rect_changed.emit(rect);
-}
-
-void SceneTree::clear_safe_rect() {
-    Rect2 before = safe_rect();
-    safe_rect_set_ = false;
-    if (visible_rect_ != before) safe_rect_changed.emit(visible_rect_);
 }
 
 void SceneTree::set_paused(bool paused) {

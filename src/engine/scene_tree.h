@@ -42,13 +42,6 @@ class SceneTree {
     void set_visible_rect(Rect2 rect);
     Signal<Rect2> visible_rect_changed;
 
-    // The part of the visible rect clear of system bars, cut-outs and gesture areas, in
-    // canvas units. Whoever knows the insets sets it; it follows the visible rect until then.
-    Rect2 safe_rect() const { return safe_rect_set_ ? safe_rect_ : visible_rect_; }
-    void set_safe_rect(Rect2 rect);
-    void clear_safe_rect();
-    Signal<Rect2> safe_rect_changed;
-
     // The theme every control falls back to before the built-in one (the game's font
     // theme); controls' own themes still come first.
     std::shared_ptr<Theme> theme;
@@ -144,8 +137,6 @@ class SceneTree {
     WeakRef<Node> current_scene_;
     Vector2 canvas_size_;
     Rect2 visible_rect_;
-    Rect2 safe_rect_;
-    bool safe_rect_set_ = false;
     bool headless_ = false;
     bool paused_ = false;
     double time_scale_ = 1.0;

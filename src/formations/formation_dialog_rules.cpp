@@ -94,17 +94,6 @@ std::optional<int64_t> seat_number(std::string_view name) {
     return n;
 }
 
-std::vector<std::string> ordered_seat_names(const std::vector<std::string>& names) {
-    std::vector<std::pair<int64_t, std::string>> seats;
-    for (const std::string& n : names)
-        if (auto number = seat_number(n)) seats.emplace_back(*number, n);
-    std::stable_sort(seats.begin(), seats.end(),
-                     [](const auto& a, const auto& b) { return a.first < b.first; });
-    std::vector<std::string> out;
-    for (auto& s : seats) out.push_back(std::move(s.second));
-    return out;
-}
-
 std::string board_layer_name(int64_t tier) {
     char buf[32];
     std::snprintf(buf, sizeof buf, "Formation%02lld", static_cast<long long>(tier));

@@ -115,8 +115,6 @@ inline constexpr Vector2 ROLE_TEMPLATE_BASE_SIZE{220, 202};
 inline constexpr float COVER_ALPHA = 0.6f;
 // The number of a seat name "FormationSlot<N>" (N a whole number), or nothing.
 std::optional<int64_t> seat_number(std::string_view name);
-// Names of seats in seat order (ascending number); others dropped.
-std::vector<std::string> ordered_seat_names(const std::vector<std::string>& names);
 // "Formation%02d" of the tier.
 std::string board_layer_name(int64_t tier);
 

@@ -33,10 +33,6 @@ double zoom_from_rail_y(float group_y, float handle_height) {
     return ZOOM_MIN + (ZOOM_MAX - ZOOM_MIN) * ratio;
 }
 
-double zoom_after_handle_motion(double zoom, float dy) {
-    return clamp_map_zoom(zoom - dy / ZOOM_RAIL_LENGTH * (ZOOM_MAX - ZOOM_MIN));
-}
-
 Rect2 zoom_control_area() {
     // Bar, buttons and handle span x 28..69 and y 270..576.
     float left = std::min({ZOOM_BAR_RECT.position.x, ZOOM_PLUS_RECT.position.x, ZOOM_HANDLE_X});

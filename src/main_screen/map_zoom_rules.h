@@ -58,8 +58,6 @@ std::string zoom_percent_text(double zoom);
 float zoom_handle_top(double zoom);
 // Zoom from a pointer y already in zoom group coordinates, for a handle of that height.
 double zoom_from_rail_y(float group_y, float handle_height = ZOOM_HANDLE_SIZE);
-// Zoom change for a vertical drag of the handle by `dy`.
-double zoom_after_handle_motion(double zoom, float dy);
 
 // The rail's hit box (bar, buttons, handle, grown by the padding): (16, 258) to (81, 588).
 Rect2 zoom_control_area();

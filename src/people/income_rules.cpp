@@ -303,17 +303,6 @@ double trait_spirit_stone_income_bonus(const Dict& person) {
     return trait_percent_bonus(person, "spirit_stone_income_percent");
 }
 
-double trait_cultivation_speed_bonus(const Dict& person) {
-    return trait_percent_bonus(person, "cultivation_speed_percent");
-}
-
-int64_t leader_income_drive(const Dict& person, PeopleHost* host) {
-    int64_t c = leader_comprehension(host);
-    int64_t bonus = floor_div(c, 12);
-    if (is_leadership_post(person.get_string("member_post"), host)) bonus += floor_div(c, 18);
-    return bonus;
-}
-
 int64_t base_effective_martial_points(const Dict& person, PeopleHost* host) {
     PersonView scratch;
     return view_base_points(person_view(person, host, scratch), person, host);

@@ -43,9 +43,6 @@ int64_t spirit_income_for_level(int64_t initiative, int64_t mentorship_index, in
                                 bool is_department_leader, bool is_leader);
 
 double trait_spirit_stone_income_bonus(const Dict& person);
-double trait_cultivation_speed_bonus(const Dict& person);
-// The sect leader's monthly drive in stones for a non-leader, by post.
-int64_t leader_income_drive(const Dict& person, PeopleHost* host);
 
 // Monthly income without / with the immortal blessing (which may lift it to 8400).
 int64_t base_effective_martial_points(const Dict& person, PeopleHost* host);

@@ -90,22 +90,8 @@ const Dict& person_defaults() {
     return defaults;
 }
 
-Value person_value(const Dict& person, std::string_view key) {
-    if (const Value* v = person.find(key)) return *v;
-    return person_defaults().get(key);
-}
-
 Dict make_person() {
     return person_defaults().duplicate(true);
-}
-
-void ensure_person_defaults(Dict person) {
-    for (const auto& [key, value] : person_defaults()) {
-        if (!person.has(key)) person.set(key, value.duplicate(true));
-    }
-    // age_months follows age when a record predates it.
-    if (person.get_int("age_months", 0) <= 0 && person.get_int("age", 0) > 0)
-        person.set("age_months", person.get_int("age", 0) * 12);
 }
 
 // ---- identity and markers -----------------------------------------------------------------

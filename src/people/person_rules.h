@@ -60,20 +60,13 @@ inline constexpr std::array<std::string_view, 14> FROZEN_STAT_KEYS = {"martial_e
 // only when present (`breakthrough_gate_step`, `cultivation_bank_model`, `id`, the
 // encounter and ranking keys) are not listed.
 const Dict& person_defaults();
-// The value under `key`, or its default (null when the key has none).
-Value person_value(const Dict& person, std::string_view key);
 
 // A fresh record holding every default (deep copy, never shared).
 Dict make_person();
-// Adds every missing default key; existing keys are kept as they are.
-void ensure_person_defaults(Dict person);
 
 // Identity: both non-empty, and equal registry numbers when both are positive; otherwise
 // only records equal key by key are the same person.
 bool same_person_identity(const Dict& a, const Dict& b);
-inline bool same_person(const Dict& a, const Dict& b) {
-    return same_person_identity(a, b);
-}
 
 bool is_person_deceased(const Dict& person);
 bool is_person_vacant(const Dict& person);

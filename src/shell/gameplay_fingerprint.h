@@ -16,10 +16,6 @@ inline constexpr int64_t FINGERPRINT_SLICE = 64;
 inline constexpr int64_t FINGERPRINT_STEP_BUDGET_USEC = 2000;
 inline constexpr int64_t FINGERPRINT_COMPLETE_BUDGET_USEC = 1000000;
 
-// Content hash of a value: equal content gives equal hashes (dict key order aside),
-// object identity never matters.
-uint64_t value_content_hash(const Value& v);
-
 class GameplayFingerprint {
   public:
     void prepare(const Dict& payload);

@@ -134,12 +134,6 @@ constexpr int CLOCK_EVERY_ITEMS = 32;
 
 }  // namespace
 
-uint64_t value_content_hash(const Value& v) {
-    Hasher h;
-    h.add_value(v);
-    return h.h;
-}
-
 void GameplayFingerprint::add_value_item(std::string path, const Value& v) {
     if (v.is_array()) {
         const Array a = v.as_array();

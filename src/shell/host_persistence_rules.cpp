@@ -275,27 +275,7 @@ bool load_game(Host& host) {
         state.set("xuhai_last_attempt_grant_year", state.get_int("year", 0));
     }
 
-    auto person_list = [](const Value& v) {
-        Array out;
-        for (const auto& e : v.as_array())
-            if (e.is_dict()) out.push_back(Value(e.as_dict().duplicate(true)));
-        return out;
-    };
-    host.roster.leader = dictionary_from_save(payload.get("leader"));
-    host.roster.members = person_list(payload.get("members"));
-    host.roster.department_members = dictionary_from_save(payload.get("department_members"));
-    host.roster.department_leaders = dictionary_from_save(payload.get("department_leaders"));
-    host.roster.external_hall_unlocked = payload.get_bool("external_hall_unlocked", false);
-    host.roster.external_hall_member = dictionary_from_save(payload.get("external_hall_member"));
-    host.roster.external_hall_prompt_shown =
-        payload.get_bool("external_hall_prompt_shown", host.roster.external_hall_unlocked);
-    host.roster.inner_hall_unlocked = payload.get_bool("inner_hall_unlocked", false);
-    host.roster.inner_hall_member = dictionary_from_save(payload.get("inner_hall_member"));
-    host.roster.inner_hall_prompt_shown =
-        payload.get_bool("inner_hall_prompt_shown", host.roster.inner_hall_unlocked);
-    host.roster.leader_guards = person_list(payload.get("leader_guards"));
-    host.roster.external_hall_prompt_pending = false;
-    host.roster.inner_hall_prompt_pending = false;
+    sect::load_roster_containers(host.roster, payload);
 
     double timer = payload.get_float("month_timer", 0.0);
     if (!std::isfinite(timer)) timer = 0.0;

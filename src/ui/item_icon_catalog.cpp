@@ -271,14 +271,6 @@ std::array<Color, 5> character_detail_equipment_gradient_colors(int64_t tier_lev
     return out;
 }
 
-Color equipment_gradient_sample(const std::array<Color, 5>& colors, float y) {
-    y = std::clamp(y, 0.0f, 1.0f);
-    int band = std::min(static_cast<int>(std::floor(y * 4.0f)), 3);
-    float fraction = y * 4.0f - static_cast<float>(band);
-    return colors[static_cast<size_t>(band)].lerp(colors[static_cast<size_t>(band) + 1],
-                                                  std::clamp(fraction, 0.0f, 1.0f));
-}
-
 std::string clean_item_icon_key(std::string_view digest_hex, int x, int y, int w, int h,
                                 bool remove_edges) {
     return std::string(digest_hex) + "_" + std::to_string(x) + "_" + std::to_string(y) + "_" +

@@ -150,8 +150,6 @@ BadgeTextStyle ranking_badge_text_style(int64_t badge_index);
 
 // Five colours of the equipment name gradient of a tier level (clamped 0..7).
 std::array<Color, 5> character_detail_equipment_gradient_colors(int64_t tier_level_index);
-// The tint of the gradient at y (0..1 of the gradient height).
-Color equipment_gradient_sample(const std::array<Color, 5>& colors, float y);
 
 // The file name of a cleaned cell: digest, rectangle and edge flag.
 std::string clean_item_icon_key(std::string_view digest_hex, int x, int y, int w, int h,

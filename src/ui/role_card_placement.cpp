@@ -242,6 +242,7 @@ float place_main_map_role_card(Control* card, Vector2 slot) {
     card->set_meta("slot_center", slot + visual / 2.0f);
     card->set_meta("visible_center", card->get_position() + bounds.center() * scale);
     apply_main_map_role_card_text_antialiasing(card);
+    remember_main_map_role_card_vertical_inset(inset);
     return inset;
 }
 

@@ -548,6 +548,12 @@ struct MainCardMeasures {
     float inset = -1.0f;
 };
 
+// The inset the chart's connectors use: measured once, then the last placed card's.
+float& main_card_inset() {
+    static float inset = -1.0f;
+    return inset;
+}
+
 MainCardMeasures& main_card_measures() {
     static MainCardMeasures m;
     if (!m.known) {
@@ -572,7 +578,12 @@ Vector2 main_role_template_base_size() {
     return main_card_measures().base;
 }
 float main_map_role_card_vertical_inset() {
-    return main_card_measures().inset;
+    float& inset = main_card_inset();
+    if (inset < 0) inset = main_card_measures().inset;
+    return inset;
+}
+void remember_main_map_role_card_vertical_inset(float inset) {
+    main_card_inset() = std::max(0.0f, inset);
 }
 Vector2 main_map_role_card_visual_size() {
     return main_role_template_base_size() * MAIN_MAP_ROLE_CARD_SCALE;

@@ -76,6 +76,8 @@ void hide_dialog_nodes(Node* root, const std::vector<std::string>& paths);
 // ---- the main role card layout's measures, taken once per run
 Vector2 main_role_template_base_size();
 float main_map_role_card_vertical_inset();
+// Each placed map card leaves its own inset for the next connector.
+void remember_main_map_role_card_vertical_inset(float inset);
 Vector2 main_map_role_card_visual_size();
 // Re-lays a map card's title and realm text after a zoom.
 void apply_main_map_role_card_text_antialiasing(Control* card);

@@ -41,7 +41,6 @@ class SettlementDialog : public Control {
     const std::string& current_kind() const { return kind_; }
     bool dismiss_enabled() const { return dismiss_enabled_; }
     bool sound_pending() const { return sound_pending_; }
-    int reveal_generation() const { return generation_; }
     // Seconds from the reveal's start until the sequence runs (the sound's lead).
     double reveal_lead() const { return lead_; }
     std::vector<Control*> reward_cells() const;

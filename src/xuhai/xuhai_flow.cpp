@@ -38,6 +38,7 @@
 #include "xuhai/xuhai_run_start_rules.h"
 #include "xuhai/xuhai_voyage_feature.h"
 #include "xuhai/xuhai_voyage_flow.h"
+#include "xuhai/xuhai_voyage_rules.h"
 #include "xuhai_gear/xuhai_expedition_dialog.h"
 #include "xuhai_gear/xuhai_gear_service.h"
 #include "xuhai_gear/xuhai_item_icons.h"
@@ -874,8 +875,8 @@ void enter_node(shell::GameHost& game, Control* dialog, const std::string& id) {
     if (live.moving()) return;
     Dict route = live.route();
     std::string from = live.current();
-    if (!linked(route, from, id)) {
-        show_map_tip(game, dialog, "飞舟只能前往相邻航线节点", false);
+    if (const std::string refusal = voyage::move_refusal(*run, id); !refusal.empty()) {
+        show_map_tip(game, dialog, refusal, false);
         return;
     }
     if (reject_exhausted_time_action(game, dialog)) return;
@@ -901,7 +902,7 @@ void enter_node(shell::GameHost& game, Control* dialog, const std::string& id) {
         reversed = look.reversed;
     }
     double distance = look.found ? curve->length() : (b - a).length();
-    double duration = std::clamp(distance / 470.0, 0.42, 1.05);
+    double duration = voyage::travel_seconds(distance);
     Vector2 anchor{SHIP_ANCHOR_X, SHIP_ANCHOR_Y};
     Vector2 from_pos = marker->get_position();
     shell::GameHost* g = &game;

@@ -247,10 +247,6 @@ Dict settle_expedition(RunHost& host, Dict& run, bool success) {
     return settle(host, run, success, false);
 }
 
-Dict abandon_expedition(RunHost& host, Dict& run) {
-    return settle(host, run, false, true);
-}
-
 void fail_expedition_in_background(RunHost& host, Dict& run, bool abandoning, CommitDone done) {
     // An answer given inside the commit (a host that writes at once) waits for the
     // settlement's own steps after it.

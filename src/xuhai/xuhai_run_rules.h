@@ -47,9 +47,6 @@ using CommitDone = std::function<void(RunHost& host, bool committed)>;
 bool commit_new_run_and_consume_attempt(RunHost& host, Dict& run, CommitDone done = {});
 // ok false: the commit failed and nothing changed. ok and duplicate: settled already.
 Dict settle_expedition(RunHost& host, Dict& run, bool success);
-// The saved run given up: settled as a failure and removed in one commit, even when its
-// sequence was settled before (the relic collection then stays as it is).
-Dict abandon_expedition(RunHost& host, Dict& run);
 // The run ended as a failure (given up; `abandoning` for a saved run) with its commit
 // written off the frame: the settled state is live at once and `done(host, saved)` follows,
 // in a later frame on a host with a save worker; a failed write puts the state and the

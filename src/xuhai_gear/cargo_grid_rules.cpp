@@ -5,10 +5,6 @@
 
 namespace veltmar::xuhai_gear {
 
-float cargo_content_height(int rows) {
-    return span(rows);
-}
-
 float CargoScroll::range() const {
     return std::max(0.0f, content_height - view_height);
 }

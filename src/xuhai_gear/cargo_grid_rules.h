@@ -42,6 +42,5 @@ struct CargoScroll {
     // Edge scrolling while an item is dragged; `y` is the pointer in the window.
     void drag_edge_step(float y, double delta);
 };
-float cargo_content_height(int rows);
 
 }  // namespace veltmar::xuhai_gear

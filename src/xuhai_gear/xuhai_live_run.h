@@ -97,7 +97,6 @@ class LiveRun {
     bool failure_popup_open() const { return r_.get_bool("failure_popup_open"); }
     bool failure_finalizing() const { return r_.get_bool("failure_finalizing"); }
     bool encounter_transition_locked() const { return r_.get_bool("encounter_transition_locked"); }
-    Array scouted_nodes() const { return r_.get_array("scouted_nodes"); }
     Dict equipment() const { return r_.get_dict("equipment"); }
     Dict relic_effects() const { return r_.get_dict("relic_effects"); }
 

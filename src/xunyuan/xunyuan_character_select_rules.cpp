@@ -15,14 +15,6 @@ std::string card_name(int64_t registry_no) {
     return buf;
 }
 
-int64_t registry_from_card_name(const std::string& name) {
-    const std::string prefix = "Character_";
-    if (name.rfind(prefix, 0) != 0 || name.size() == prefix.size()) return -1;
-    char* end = nullptr;
-    const long long v = std::strtoll(name.c_str() + prefix.size(), &end, 10);
-    return end && *end == '\0' ? v : -1;
-}
-
 bool picker_lists(const Value& entry, int64_t realm_filter,
                   const std::vector<std::string>& excluded) {
     if (!entry.is_dict()) return false;

@@ -31,8 +31,6 @@ inline constexpr int POWER_FONT_SIZE = 22;
 
 // The card's name: "Character_%03d" of the registry number.
 std::string card_name(int64_t registry_no);
-// The registry number a card's name carries back, or -1.
-int64_t registry_from_card_name(const std::string& name);
 
 // A roster entry the picker may list: a living, seated person of the realm filter (-1 for
 // all) whose registry number, as text, is not excluded.

@@ -246,10 +246,6 @@ FrameGeometry frame_geometry(Vector2 top_size, double top_y, Vector2 bottom_size
     return g;
 }
 
-Rect2 frame_bounds(const FrameGeometry& g) {
-    return g.top.merge(g.middle).merge(g.bottom);
-}
-
 // ---- fit
 
 ScreenFit fit_to_design_screen(Vector2 d, Vector2 s, Rect2 frame) {

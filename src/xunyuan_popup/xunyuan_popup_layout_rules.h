@@ -158,7 +158,6 @@ struct FrameGeometry {
 // from the top piece's bottom to 3 under the bottom piece's top.
 FrameGeometry frame_geometry(Vector2 top_size, double top_y, Vector2 bottom_size, double bottom_x,
                              double middle_x, int middle_count, double target_height);
-Rect2 frame_bounds(const FrameGeometry& geometry);
 
 // ---- the fit to the screen
 

@@ -194,7 +194,6 @@ class TextureCache {
     size_t size() const { return entries_.size(); }
     size_t bytes() const { return bytes_; }
     size_t variant_bytes() const { return variant_bytes_; }
-    size_t kept_reads() const { return kept_.size(); }
 
     // The cached variant of `source` under `variant_key`, made with `derive` on first use.
     // `derive` returns the new pixels; an empty image gives null (not cached). A null

@@ -36,6 +36,14 @@ TEST_F(BattleHudTest, HudShowsTheSectsBattlePower) {
     EXPECT_EQ(host().people_host.sect_battle_power(host().roster.leader),
               battle::BattlePowerSystem::total(
                   battle::sect_battle_power_input(host().roster.leader, &host().people_host)));
+    // The breakdown is the power system's record of that same input.
+    const Dict breakdown =
+        battle::sect_battle_power_breakdown(host().roster.leader, &host().people_host);
+    EXPECT_EQ(breakdown.get_int("version"), battle::BattlePowerSystem::VERSION);
+    EXPECT_EQ(breakdown.get_int("total"),
+              host().people_host.sect_battle_power(host().roster.leader));
+    EXPECT_TRUE(breakdown == battle::BattlePowerSystem::evaluate(battle::sect_battle_power_input(
+                                 host().roster.leader, &host().people_host)));
     EXPECT_GT(battle::battle_fields(host()).power_cache.size(), 0u) << "roster members are cached";
     game().main_screen().refresh_resource_hud(true);
     session->frames(120);  // the power figure rolls up to its value

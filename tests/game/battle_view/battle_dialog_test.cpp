@@ -127,8 +127,11 @@ TEST_F(BattleDialogTest, CardsStandOnTheirSeatsAndArtifactsFlyWithTrailsAndDigit
     run.set("player_uses_formation", true);
     run.set("enemy_uses_formation", true);
     battle::SectBattleSystem::initialize_side_shields(run);
+    // A run resumed from the save: its shake cooldown ran on the last process's clock.
+    run.set("player_fall_shake_cooldown_until_ms", int64_t{7000});
     open(run);
     auto s = current_battle_session(game());
+    EXPECT_EQ(s->run.get_int("player_fall_shake_cooldown_until_ms"), 0);
     FormationBattleField* field = s->ui.battle_field.get();
     ASSERT_NE(field, nullptr);
     for (const char* side : {"player", "enemy"}) {

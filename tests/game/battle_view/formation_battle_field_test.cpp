@@ -19,6 +19,7 @@
 #include "platform/folders.h"
 #include "ui/settlement_host.h"
 #include "ui/ui_effects.h"
+#include "ui/ui_textures.h"
 
 namespace veltmar::battle_view {
 namespace {
@@ -70,6 +71,38 @@ class BattleFieldTest : public ::testing::Test {
     ui::SettlementHost host;
     FormationBattleField* field = nullptr;
 };
+
+// The battle view's widget makers: a button showing one art in every state, stretched and
+// never focused; a label with the battle's colours; an art's own size, or the fallback.
+TEST_F(BattleFieldTest, TheBattleViewsWidgetMakers) {
+    const std::string start = "battle_role_hp_frame";
+    TextureRef art = ui::ui_texture(start);
+    ASSERT_TRUE(art);
+    auto button = make_battle_texture_button(start, {10, 20}, {300, 40});
+    EXPECT_EQ(button->texture_normal, art);
+    EXPECT_EQ(button->texture_hover, art);
+    EXPECT_EQ(button->texture_pressed, art);
+    EXPECT_EQ(button->stretch_mode, StretchMode::Scale);
+    EXPECT_TRUE(button->ignore_texture_size);
+    EXPECT_EQ(button->focus_mode, FocusMode::None);
+    EXPECT_EQ(button->get_rect(), Rect2(10, 20, 300, 40));
+    EXPECT_EQ(battle_texture_original_size(start, {1, 1}), art->size());
+    EXPECT_EQ(battle_texture_original_size("battle_no_such_art", {64, 32}), Vector2(64, 32))
+        << "not the stand-in panel's size";
+    Control parent;
+    Label* label = add_battle_label(&parent, "第1回合", {5, 6}, {200, 50}, 30);
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->get_parent(), &parent);
+    EXPECT_EQ(label->get_rect(), Rect2(5, 6, 200, 50));
+    EXPECT_EQ(label->get_theme_font_size(), 30);
+    EXPECT_EQ(label->get_theme_color("font_color"), Color::from_html("#fff4c8"));
+    EXPECT_EQ(label->get_theme_color("font_outline_color"), Color::from_html("#1b1a17"));
+    EXPECT_EQ(label->get_theme_constant("outline_size"), 4);
+    EXPECT_EQ(label->horizontal_alignment, HAlign::Center);
+    EXPECT_EQ(label->vertical_alignment, VAlign::Center);
+    EXPECT_TRUE(label->clip_text);
+    EXPECT_EQ(add_battle_label(nullptr, "x", {}, {1, 1}, 10), nullptr);
+}
 
 TEST_F(BattleFieldTest, CardsStandOnTheirSeatsInsideTheCanvasWithoutOverlap) {
     Dict run = field_run(6, 10);

@@ -13,6 +13,7 @@
 #include "core/number_formatter.h"
 #include "engine/effects/canvas_effects.h"
 #include "engine/render/font.h"
+#include "engine/tween.h"
 #include "main_screen/flying_riders_effect.h"
 #include "main_screen/main_map_view.h"
 #include "main_screen/sect_dialogs.h"
@@ -778,6 +779,66 @@ TEST_F(MainScreenTest, AResizedCardTakesItsLightBadgeAndWatcherAlong) {
     EXPECT_EQ(watcher->rect, Rect2(10, 20, 100, 60).grow(50));
     EXPECT_EQ(screen->role_card(11), nullptr);
     EXPECT_EQ(count_named(card, "MainBreakthroughReadyBadge"), 1);
+}
+
+// The screen's own card hooks: the ready badge 114 x 84 per 320 of the art's width, raised
+// by 0.3 of its height over the art's corner, pulsing only while shown; the light turning
+// only while ready; one watcher over the bounds grown by half their larger side; the light
+// turning about its centre after a resize.
+TEST_F(MainScreenTest, TheCardHooksOfTheScreenKeepTheirMeasures) {
+    add_members(2);
+    screen->show_main_screen();
+    Control* card = screen->role_card(10);
+    ASSERT_NE(card, nullptr);
+    Dict person = host->sect.sect.members.get_dict(0);
+    screen->sync_main_role_ready_badge(card, false);
+    EXPECT_EQ(card->get_node("MainBreakthroughReadyBadge"), nullptr) << "none made to hide";
+    screen->sync_main_role_ready_badge(card, true);
+    auto* badge = card->get_node_as<Control>("MainBreakthroughReadyBadge");
+    auto* bg = card->get_node_as<TextureRect>("CharacterPreview/RoleBg");
+    ASSERT_TRUE(badge && bg);
+    const Rect2 local = ui::texture_rect_visible_bounds(bg);
+    const Transform2D to_card = bg->get_transform_to(card);
+    const Vector2 a = to_card.xform(local.position), b = to_card.xform(local.end());
+    const float w = b.x - a.x;
+    EXPECT_NEAR(badge->get_size().x, 114 * w / 320, 0.01f);
+    EXPECT_NEAR(badge->get_size().y, 84 * w / 320, 0.01f);
+    EXPECT_NEAR(badge->get_position().x, a.x, 0.01f);
+    EXPECT_NEAR(badge->get_position().y, a.y - 0.3f * badge->get_size().y, 0.01f);
+    EXPECT_EQ(badge->pivot_offset, badge->get_size() * 0.5f);
+    EXPECT_TRUE(badge->is_visible());
+    EXPECT_TRUE(badge->get_meta("pulse_running").as_bool());
+    screen->sync_main_role_ready_badge(card, false);
+    EXPECT_FALSE(badge->is_visible());
+    EXPECT_FALSE(badge->get_meta("pulse_running").as_bool());
+    EXPECT_EQ(badge->get_scale(), Vector2(1, 1));
+
+    auto* light = card->get_node_as<Control>("CharacterPreview/BreakthroughReadyEffect");
+    ASSERT_NE(light, nullptr);
+    host->ready = {10};
+    screen->refresh_role_card_breakthrough_button(card, person);
+    EXPECT_TRUE(light->is_visible());
+    EXPECT_TRUE(badge->is_visible());
+    EXPECT_TRUE(light->get_meta("breakthrough_ready_running").as_bool());
+    EXPECT_DOUBLE_EQ(light->get_meta("breakthrough_rotation_seconds").as_float(), 7.0);
+    host->ready = {};
+    screen->refresh_role_card_breakthrough_button(card, person);
+    EXPECT_FALSE(light->is_visible());
+    EXPECT_FALSE(badge->is_visible());
+    EXPECT_EQ(light->get_rotation(), 0.0f);
+
+    Control* other = screen->role_card(11);
+    ASSERT_NE(other, nullptr);
+    other->set_meta("visible_bounds", Rect2(10, 20, 100, 60));
+    for (int i = 0; i < 2; ++i) screen->track_visible_card_animation(other, create_tween(other));
+    EXPECT_EQ(count_named(other, "AnimationVisibility"), 1);
+    auto* watcher = other->get_node_as<VisibleOnScreenNotifier>("AnimationVisibility");
+    ASSERT_NE(watcher, nullptr);
+    EXPECT_EQ(watcher->rect, Rect2(10, 20, 100, 60).grow(50));
+
+    light->set_size({100, 80});
+    screen->sync_role_card_breakthrough_particles_layout(card);
+    EXPECT_EQ(light->pivot_offset, Vector2(50, 40));
 }
 
 TEST_F(MainScreenTest, MonthlyGainsRiseOverTheCardsAndTheFundsSixAFrame) {

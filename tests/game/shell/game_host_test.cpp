@@ -313,7 +313,11 @@ TEST_F(GameHostTest, SettingsDialogSendsOnlyRealChanges) {
     EXPECT_EQ(speed_signals, 0);  // the selected speed again
     ASSERT_TRUE(session->tap_text("3倍", why)) << why;
     EXPECT_EQ(speed_signals, 1);
+    EXPECT_EQ(d->battle_default_speed(), 3);
     EXPECT_EQ(game().audio_settings().get_default_battle_speed(), 3.0);
+    d->set_battle_default_speed(7);  // out of 1..3: the first speed
+    EXPECT_EQ(d->battle_default_speed(), 1);
+    d->set_battle_default_speed(3);
     d->music_slider()->set_value(62.5);
     EXPECT_DOUBLE_EQ(game().audio_settings().music_volume_percent(), 62.5);
     EXPECT_TRUE(session->visible_text_contains("63%"));

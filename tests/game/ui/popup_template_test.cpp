@@ -138,6 +138,17 @@ TEST_F(PopupTemplateTest, LongAndShortTemplates) {
     apply_long_dialog_template(untouched);
     EXPECT_FALSE(untouched->get_node(TEMPLATE_NODE_NAME));
 
+    // The title scale is the long template with its defaults: the same frame and title.
+    Control* scaled = dialog({750, 1000});
+    auto* scaled_frame = child<TextureRect>(scaled, "PopupFrame", {0, 0, 10, 10});
+    Label* scaled_title = child<Label>(scaled, "TitleLabel", {0, 0, 10, 10});
+    apply_long_dialog_title_scale(scaled);
+    EXPECT_EQ(scaled_title->get_theme_font_size(), 47);
+    EXPECT_EQ(scaled_title->get_rect(), title->get_rect());
+    EXPECT_EQ(scaled_frame->get_rect(), d->get_node_as<Control>("PopupFrame")->get_rect());
+    EXPECT_TRUE(scaled->get_node(TEMPLATE_NODE_NAME));
+    apply_long_dialog_title_scale(nullptr);
+
     Control* s = dialog({100, 100});
     child<TextureRect>(s, "Background", {0, 0, 10, 10});
     Label* short_title = child<Label>(s, "TitleLabel", {0, 0, 10, 10});

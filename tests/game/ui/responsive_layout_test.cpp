@@ -82,5 +82,48 @@ TEST_F(ResponsiveLayoutTest, MainScreenFollowsTheSafeArea) {
     EXPECT_LT(left->get_size().y, before);
 }
 
+// The loading screen's parts in three safe-area groups: the age notice top-left, the logo
+// top-centre at its own y (48), the notice, status and bar together bottom-centre; each
+// group's art offset and authored points follow it.
+TEST_F(ResponsiveLayoutTest, TheLoadingScreenPinsItsThreeGroups) {
+    Control* page = add(root, "Loading", {0, 0, 750, 1334});
+    Control* age = add(page, "LoadingAgeNotice", {40, 40, 111, 142});
+    Control* logo = add(page, "LoadingGameLogo", {189.5f, 48, 371, 352});
+    Control* health = add(page, "LoadingHealthNotice", {55, 1210, 640, 100});
+    add(page, "LoadingStatusPanel", {225, 1160, 300, 40});
+    add(page, "LoadingBarFill", {94.5f, 1117, 561, 18});
+    add(page, "LoadingBarFrame", {65.5f, 1107, 619, 38});
+    EXPECT_EQ(rgl::art_offset(page, "SafeLoadingLogo"), Vector2(0, 0)) << "no group yet";
+    EXPECT_EQ(rgl::art_point(page, "SafeLoadingLogo", {3, 4}), Vector2(3, 4));
+    rgl::install_loading(layout, page);
+    for (const Rect2 window : {Rect2(0, 0, 750, 1334), Rect2(-200, 0, 1150, 1334)}) {
+        SCOPED_TRACE(window.size.x);
+        layout->set_visible_rect(window);
+        driver.frame();
+        const Rect2 safe = layout->safe_design_rect();
+        auto* r = page->get_node_as<Control>("SafeHudRoot");
+        ASSERT_NE(r, nullptr);
+        EXPECT_EQ(r->get_rect(), safe);
+        auto* top = r->get_node_as<Control>("SafeLoadingTop");
+        auto* mark = r->get_node_as<Control>("SafeLoadingLogo");
+        auto* bottom = r->get_node_as<Control>("SafeLoadingBottom");
+        ASSERT_TRUE(top && mark && bottom);
+        EXPECT_EQ(top->get_position(), Vector2(0, 0));
+        EXPECT_EQ(mark->get_position(), Vector2((safe.size.x - 371) / 2, 48));
+        // The bottom group spans the health notice and the bar (640 x 203), never enlarged.
+        EXPECT_EQ(bottom->get_size(), Vector2(640, 203));
+        EXPECT_EQ(bottom->get_position(), Vector2((safe.size.x - 640) / 2, safe.size.y - 203));
+        EXPECT_EQ(age->get_parent()->get_parent(), top);
+        EXPECT_EQ(health->get_parent()->get_parent(), bottom);
+        // The art offset from the page: where the group moved the authored layer.
+        EXPECT_EQ(rgl::art_offset(page, "SafeLoadingLogo"),
+                  safe.position + mark->get_position() - Vector2(189.5f, 48));
+        EXPECT_EQ(rgl::art_point(page, "SafeLoadingLogo", {189.5f, 48}),
+                  logo->get_global_transform().origin);
+        EXPECT_EQ(rgl::art_point(page, "NoSuchGroup", {3, 4}), Vector2(3, 4));
+        EXPECT_EQ(rgl::art_offset(page, "NoSuchGroup"), Vector2(0, 0));
+    }
+}
+
 }  // namespace
 }  // namespace veltmar::ui::testing

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <utility>
 
+#include "engine/layout.h"
 #include "engine/render/font.h"
 #include "engine/scene_tree.h"
 #include "platform/fault_file_system.h"
@@ -168,6 +169,98 @@ TEST_F(RoleCardPlacementTest, PreviewsKeepTheirWordsReadableHoweverSmall) {
     std::unique_ptr<Control> battle = make_character_template_preview(
         settlement_host, person, {110, 100}, "外务堂弟子", true, true, false, true, 1.0f, false);
     EXPECT_LT(drawn(battle.get(), "CharacterPreview/RoleLabel"), 22.0f);
+}
+
+// What counts of a control's box as its visible art: a picture's opaque part where it is
+// drawn, never a label, the whole box of anything else.
+TEST_F(RoleCardPlacementTest, VisibleBoundsOfEachKindOfControl) {
+    TextureRect picture;
+    picture.set_texture(art(100, 50, {10, 0, 50, 25}, "half_art"));
+    picture.ignore_texture_size = true;
+    picture.set_size({200, 200});
+    picture.stretch_mode = StretchMode::KeepAspectCentered;  // drawn at (0, 50) twice as large
+    TextureRect bare;
+    bare.set_size({30, 40});
+    Label words("长老 张三");
+    words.set_size({600, 600});
+    Control box;
+    box.set_size({300, 120});
+    const struct {
+        const char* what;
+        const Control* control;
+        Rect2 bounds;
+    } cases[] = {{"the opaque part, where drawn", &picture, {20, 50, 100, 50}},
+                 {"a picture with no art: its box", &bare, {0, 0, 30, 40}},
+                 {"a label never counts", &words, {}},
+                 {"any other control: its box", &box, {0, 0, 300, 120}},
+                 {"nothing", nullptr, {}}};
+    for (const auto& c : cases) EXPECT_EQ(control_visible_bounds(c.control), c.bounds) << c.what;
+}
+
+// A pinned preview is centred by its box (base size times its scale), whatever its art.
+TEST_F(RoleCardPlacementTest, APinnedPreviewCentresItsWholeBox) {
+    Control holder;
+    holder.set_size({300, 300});
+    pin_character_template_preview_frame(&holder);  // no card: nothing
+    Control* card = holder.add_child(card_with_art(art(500, 460, {0, 0, 250, 460}, "pin_art")));
+    card->set_scale({0.5f, 0.5f});
+    pin_character_template_preview_frame(&holder);
+    EXPECT_EQ(card->get_position(), Vector2(25, 35));
+    EXPECT_EQ(card->get_meta("visual_size").as_vector2(), Vector2(250, 230));
+    EXPECT_EQ(card->get_meta("visible_bounds").as_rect2(), Rect2(0, 0, 500, 460));
+    EXPECT_EQ(card->get_meta("visible_visual_size").as_vector2(), Vector2(250, 230));
+}
+
+// The main card's map size is its layout's base size at 0.65; the connectors' inset is the
+// layout's until a card is placed, then the placed card's.
+TEST_F(RoleCardPlacementTest, TheMapCardsSizeAndTheConnectorsInset) {
+    // Without the layout, the card's own size.
+    LayoutResult made = instance_layout(MAIN_ROLE_CARD_SCENE_PATH);
+    const Vector2 base = made.ok && made.root && made.root->as_control()
+                             ? role_template_base_size(made.root->as_control())
+                             : ROLE_CARD_SIZE;
+    EXPECT_EQ(main_role_template_base_size(), base);
+    EXPECT_EQ(main_map_role_card_visual_size(), base * 0.65f);
+    EXPECT_GE(main_map_role_card_vertical_inset(), 0.0f);
+    Control* c = root->add_child(card_with_art(art(500, 460, {100, 60, 300, 340}, "inset_art")));
+    const float inset = place_main_map_role_card(c, {50, 80});
+    EXPECT_NEAR(inset, (460 - 340) * 0.65f / 2, 1e-3);
+    EXPECT_FLOAT_EQ(main_map_role_card_vertical_inset(), inset);
+}
+
+// A choice's portrait: its background only, drawn half again as large as a plain preview.
+TEST_F(RoleCardPlacementTest, AChoicePortraitIsBackgroundOnlyAtOneAndAHalf) {
+    Dict person{{"name", "李四"}, {"jianghu_level_index", 1}};
+    std::unique_ptr<Control> plain = make_portrait_card(settlement_host, person, {250, 230});
+    std::unique_ptr<Control> choice =
+        make_choice_portrait_card(settlement_host, person, {250, 230});
+    Control* p = to_control(plain->get_child(0));
+    Control* c = to_control(choice->get_child(0));
+    EXPECT_FLOAT_EQ(p->get_scale().x, 0.5f);
+    EXPECT_FLOAT_EQ(c->get_scale().x, 0.75f);
+    EXPECT_TRUE(c->get_node_as<Control>("CharacterPreview/RoleBg")->is_visible());
+    for (const char* hidden : {"CharacterPreview/RealmTag", "CharacterPreview/LevelBadge",
+                               "CharacterPreview/RoleLabel", "CharacterPreview/NameFrame"})
+        if (auto* n = c->get_node_as<Control>(hidden)) EXPECT_FALSE(n->is_visible()) << hidden;
+}
+
+// An item frame on a button: the tier's 204 x 204 frame (tiers clamped to 1..8) in all four
+// states, stretched to the button.
+TEST_F(RoleCardPlacementTest, AnItemFrameDressesAButtonInEveryState) {
+    for (const int64_t tier : {1, 5, 8, 0, 12}) {
+        TextureButton b;
+        ItemFrameAtlas::apply_to_button(&b, tier);
+        const TextureRef frame = ItemFrameAtlas::texture_for_tier(std::clamp<int64_t>(tier, 1, 8));
+        ASSERT_TRUE(frame) << tier;
+        EXPECT_EQ(frame->size(), Vector2(204, 204)) << tier;
+        for (const TextureRef& state :
+             {b.texture_normal, b.texture_pressed, b.texture_hover, b.texture_disabled})
+            EXPECT_EQ(state, frame) << tier;
+        EXPECT_TRUE(b.ignore_texture_size);
+        EXPECT_EQ(b.stretch_mode, StretchMode::Scale);
+    }
+    EXPECT_NE(ItemFrameAtlas::texture_for_tier(2), ItemFrameAtlas::texture_for_tier(3));
+    ItemFrameAtlas::apply_to_button(nullptr, 3);
 }
 
 class CleanIconCacheTest : public ::testing::Test {

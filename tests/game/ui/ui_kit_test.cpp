@@ -16,6 +16,7 @@
 #include "ui/small_widgets.h"
 #include "ui/text_styling.h"
 #include "ui/ui_sound_manager.h"
+#include "ui/ui_texture_catalog.h"
 #include "ui/ui_textures.h"
 #include "ui/widget_factory.h"
 #include "ui_fixture.h"
@@ -165,6 +166,17 @@ TEST(WidgetFactoryTest, TimeButtonAndWideCells) {
         EXPECT_EQ(time->get_theme_font_size(), 21);
         EXPECT_EQ(font_color(time.get()), hex_color("#2f2114"));
         EXPECT_EQ(time->get_theme_constant("outline_size"), 0);
+        // The pause state leaves the frame alone: the main time frame, margin 8, each state.
+        for (const char* state : {"normal", "hover", "pressed"}) {
+            StyleBoxRef box = time->get_theme_stylebox(state);
+            ASSERT_TRUE(box) << state;
+            EXPECT_EQ(box->kind, StyleBox::Kind::Texture) << state;
+            if (box->texture.texture)
+                EXPECT_EQ(box->texture.texture, ui_texture("main_time_frame")) << state;
+            else
+                EXPECT_EQ(box->texture.texture_path, ui_texture_path("main_time_frame")) << state;
+            for (float m : box->content_margin) EXPECT_EQ(m, 8) << state;
+        }
     }
     auto wide = make_wide_stat_cell("攻击", "120");
     EXPECT_EQ(wide->custom_minimum_size(), Vector2(420, 46));
@@ -239,6 +251,35 @@ TEST(SmallWidgetsTest, CenterPairSharesOneSizeAndCentres) {
         EXPECT_EQ(name.horizontal_alignment, HAlign::Right);
         EXPECT_EQ(value.horizontal_alignment, HAlign::Left);
         EXPECT_TRUE(name.clip_text && value.clip_text);
+    }
+}
+
+// A rich label fits its plain text (the markup not counted) to its width less twice its
+// outline and 4, on its normal font size.
+TEST(SmallWidgetsTest, RichTextFitsItsPlainText) {
+    HeadlessDriver driver(HeadlessOptions{RendererKind::Null});
+    FontRef font = ui_font();
+    ASSERT_TRUE(font);
+    struct Case {
+        float width;
+        int outline;
+        int preferred;
+    } cases[] = {{400, 0, 28}, {120, 0, 28}, {120, 4, 28}, {2, 0, 28}};
+    for (const Case& c : cases) {
+        RichTextLabel label;
+        label.set_text("[color=#ffd700]战力[/color] 1234567");
+        label.set_size({c.width, 40});
+        label.fit_content = true;
+        label.add_theme_constant_override("outline_size", c.outline);
+        fit_rich(&label, "战力 1234567", c.preferred);
+        const int size = label.get_theme_font_size("normal_font_size");
+        EXPECT_EQ(size, fitted_size(font, "战力 1234567", c.width - 2 * c.outline - 4, c.preferred))
+            << c.width << " " << c.outline;
+        if (c.width >= 400) EXPECT_EQ(size, c.preferred) << "room enough keeps the preferred size";
+        if (c.width < 10) EXPECT_EQ(size, 1) << "no room at all is size 1";
+        if (size > 1)
+            EXPECT_LE(font->string_width("战力 1234567", size), c.width - 2 * c.outline - 4);
+        EXPECT_FALSE(label.fit_content) << "its height no longer follows the content";
     }
 }
 
@@ -332,6 +373,24 @@ TEST_F(PopupRevealTest, ADialogWhoseRevealBehaviourGoesStillEndsAtRest) {
     driver.frame();
     EXPECT_NEAR(cut->get_scale().x, fitted, 1e-4);
     EXPECT_FLOAT_EQ(cut->modulate.a, 1);
+}
+
+// A dialog whose popup effects are switched off opens without a reveal and closes at once.
+TEST_F(PopupRevealTest, ADialogWithoutPopupEffectsNeitherRevealsNorShrinks) {
+    set_ui_effects_override(true);
+    auto made = std::make_unique<Control>("sect_detail_dialog");
+    made->set_size({750, 1334});
+    disable_popup_effects(made.get());
+    Control* d = stack.open_dialog("sect_detail_dialog", std::move(made));
+    driver.frame();
+    EXPECT_FALSE(meta_flag(d, "popup_reveal_started"));
+    driver.advance(0.03);
+    EXPECT_NEAR(d->get_scale().x, 718.0f / 750.0f, 1e-4) << "drawn at its fitted scale";
+    EXPECT_FLOAT_EQ(d->modulate.a, 1);
+    WeakRef<Control> weak = d->weak_ref<Control>();
+    stack.close_dialog_with_effect(d);
+    driver.frame();
+    EXPECT_FALSE(weak.valid()) << "no closing shrink";
 }
 
 TEST_F(PopupRevealTest, ClosingALevelOverADimmedOneKeepsItsBackdrop) {
@@ -451,10 +510,23 @@ TEST(WindowLayoutBridgeTest, SnapshotsFromTheBridgeAreCheckedAndApplied) {
     plugins.drain();
     driver.frame();
     EXPECT_EQ(layout->display_safe_rect(), Rect2(0, 100, 750, 1234));
+    ASSERT_TRUE(layout->native_snapshot().has_value());
+    EXPECT_EQ(layout->native_snapshot()->window, Vector2(1500, 2668)) << "the last record kept";
     bridge->emit_signal("layout_changed", Array{Value(R"({"window":[750,1334]})")});
     plugins.drain();
     driver.frame();
     EXPECT_EQ(layout->display_safe_rect(), Rect2(0, 0, 750, 1334));
+    EXPECT_EQ(layout->native_snapshot()->window, Vector2(750, 1334));
+    // A test snapshot takes the native one's place, and later native text leaves it there.
+    layout->set_test_snapshot(Dict{{"window", Array{Value(750), Value(1334)}},
+                                   {"cutout", Array{Value(0), Value(60), Value(0), Value(0)}}});
+    EXPECT_EQ(layout->display_safe_rect(), Rect2(0, 60, 750, 1274)) << "reflowed at once";
+    EXPECT_EQ(layout->native_snapshot()->cutout.top, 60);
+    bridge->emit_signal("layout_changed", Array{Value(R"({"window":[1500,2668]})")});
+    plugins.drain();
+    driver.frame();
+    EXPECT_EQ(layout->native_snapshot()->window, Vector2(750, 1334));
+    EXPECT_EQ(layout->display_safe_rect(), Rect2(0, 60, 750, 1274));
 }
 
 }  // namespace

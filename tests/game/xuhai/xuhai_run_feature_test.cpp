@@ -24,6 +24,7 @@
 #include "shell/host_persistence.h"
 #include "shell/text_catalog.h"
 #include "ui/dialog_stack.h"
+#include "xuhai/xuhai_map_screen.h"
 #include "xuhai/xuhai_map_select_screen.h"
 #include "xuhai/xuhai_route_catalog.h"
 #include "xuhai/xuhai_run_rules.h"
@@ -209,46 +210,46 @@ TEST_F(XuhaiRunFeatureTest, AStartIsSavedWholeByAQuitOrAKillRightAfterIt) {
     }
 }
 
-// 使用遁空符 is saved whole: a quit in the frame after the tap keeps the spent charge and the
-// escape it gave (the ship away from the crew that stopped it, the encounter over), so the
-// reopened voyage does not meet the same crew and pay a second charge.
-TEST_F(XuhaiRunFeatureTest, AnEscapeTalismanIsSavedWholeByAQuitRightAfterItsTap) {
-    found_with_formation();
-    host().autosave_ready = true;
+// 使用遁空符 is saved whole: a quit at any frame of its save, or a kill once the file
+// changes, keeps the spent charge together with the escape it gave (the ship away from the
+// crew that stopped it, the encounter over), or neither, so the reopened voyage never meets
+// the same crew and pays a second charge.
+TEST_F(XuhaiRunFeatureTest, AnEscapeTalismanIsSavedWholeByAQuitOrAKill) {
     Control* d = nullptr;
     Dict* run = nullptr;
-    ASSERT_NO_FATAL_FAILURE(open_run(d, run));
-    Dict talisman;
-    for (const Value& v : items::support_options("escape")) talisman = v.as_dict();
-    ASSERT_FALSE(talisman.empty());
-    talisman.set("inventory_instance_id", "77");
-    talisman.set("instance_id", "77");
-    run->set("support_1_item", talisman);
-    const int64_t charges = items::escape_remaining_uses(talisman);
-    run->set("support_1_charges", charges);
-    const std::string at = xuhai_gear::LiveRun(*run).current();
-    Array groups = run->get_array("enemy_groups");
-    Dict crew = groups.empty() ? Dict() : groups.get_dict(0);
-    ASSERT_FALSE(crew.empty());
-    crew.set("node_id", at);
-    crew.set("alive", true);
-    GameVoyageHost voyage_host(game(), d);
-    ASSERT_TRUE(voyage::maybe_trigger_roaming_encounter(voyage_host, *run, at, "active"));
-    show_encounter_dialog(game(), d, "active");
-    session->frames(5);
-    std::string why;
-    ASSERT_TRUE(session->tap_text("使用遁空符", why)) << why;
-    session->driver().undrawn_frame(false);  // a window's frame, not settled first
-    ASSERT_TRUE(game().save_on_close());
-    session.reset();
-    shell::GameSession reopened{std::vector<std::string>{}};
-    reopened.start();
-    reopened.run_until_loaded();
-    const Dict saved =
-        reopened.game().host().roster.state.get_dict("xuhai_saved_run").duplicate(true);
-    ASSERT_TRUE(saved.get_bool("active"));
-    EXPECT_EQ(saved.get_int("support_1_charges"), charges - 1) << "the charge spent";
-    EXPECT_TRUE(saved.get_string("pending_encounter_node").empty()) << "and the escape kept";
+    expect_saved_whole(
+        [&] {
+            found_with_formation();
+            ASSERT_NO_FATAL_FAILURE(open_run(d, run));
+            Dict talisman;
+            for (const Value& v : items::support_options("escape")) talisman = v.as_dict();
+            ASSERT_FALSE(talisman.empty());
+            talisman.set("inventory_instance_id", "77");
+            talisman.set("instance_id", "77");
+            run->set("support_1_item", talisman);
+            run->set("support_1_charges", items::escape_remaining_uses(talisman));
+            const std::string at = xuhai_gear::LiveRun(*run).current();
+            Array groups = run->get_array("enemy_groups");
+            Dict crew = groups.empty() ? Dict() : groups.get_dict(0);
+            ASSERT_FALSE(crew.empty());
+            crew.set("node_id", at);
+            crew.set("alive", true);
+            GameVoyageHost voyage_host(game(), d);
+            ASSERT_TRUE(voyage::maybe_trigger_roaming_encounter(voyage_host, *run, at, "active"));
+            show_encounter_dialog(game(), d, "active");
+            session->frames(5);
+        },
+        [&] {
+            std::string why;
+            ASSERT_TRUE(session->tap_text("使用遁空符", why)) << why;
+        },
+        [](const Dict& p) {
+            const Dict r = p.get_dict("state").get_dict("xuhai_saved_run");
+            return Value(Dict{{"active", r.get("active").duplicate(true)},
+                              {"charges", r.get("support_1_charges").duplicate(true)},
+                              {"at", r.get("pending_encounter_node").duplicate(true)}});
+        },
+        {0, 1, 2, 3, 6, -1});
 }
 
 // The voyage's other taps saved off their frames, each ended by a quit or a kill at every
@@ -353,6 +354,35 @@ TEST_F(XuhaiRunFeatureTest, APaidChoiceARepairAndAnEquipAreSavedWholeByAQuitOrAK
                               {"safe", static_cast<int64_t>(r.get_array("safe_items").size())}});
         },
         moments);
+}
+
+// The ship bobs at rest on the drawn map, is still while it sails to a node tapped on the
+// map, and bobs again once the map is drawn where it arrived.
+TEST_F(XuhaiRunFeatureTest, TheShipBobsOnlyAtRest) {
+    found_with_formation();
+    Control* d = nullptr;
+    Dict* run = nullptr;
+    ASSERT_NO_FATAL_FAILURE(open_run(d, run));
+    auto* bob = d->get_node_as<XuhaiShipMarkerIdle>(
+        "MapScreen/MapViewport/MapContent/ShipMarker/FloatVisual");
+    ASSERT_NE(bob, nullptr);
+    EXPECT_TRUE(bob->is_idle_enabled());
+    xuhai_gear::LiveRun live(*run);
+    const Array next = route_node(live.route(), live.current()).get_array("n");
+    ASSERT_FALSE(next.empty());
+    const std::string hop = next[0].str();
+    std::string why;
+    ASSERT_TRUE(session->tap_path(
+        "XuhaiExpeditionDialog/MapScreen/MapViewport/MapContent/Nodes/MapNode_" + hop + "/HitArea",
+        why))
+        << why;
+    session->frames(1);
+    ASSERT_TRUE(d->get_meta("moving").as_bool());
+    EXPECT_FALSE(bob->is_idle_enabled()) << "still while it sails";
+    for (int i = 0; i < 600 && d->get_meta("moving").as_bool(); ++i) session->frames(1);
+    session->frames(3);
+    EXPECT_EQ(xuhai_gear::LiveRun(*gear_service()->run_record(d)).current(), hop);
+    EXPECT_TRUE(bob->is_idle_enabled()) << "at rest where it arrived";
 }
 
 // A start whose save fails tells why, its code whole inside the notice's frame, however long

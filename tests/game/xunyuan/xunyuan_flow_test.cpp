@@ -11,6 +11,7 @@
 #include "game/game_host_fixture.h"
 #include "shell/host_persistence.h"
 #include "ui/dialog_stack.h"
+#include "ui/floating_gain.h"
 #include "ui/settlement_launcher.h"
 #include "xunyuan/xunyuan_auto_panel_service.h"
 #include "xunyuan/xunyuan_character_select_dialog.h"
@@ -123,6 +124,22 @@ TEST_F(XunyuanFlowTest, ExactTokensRunTheEncounterAndLeaveZero) {
 }
 
 // ---------------------------------------------------------------- requests
+
+// A spent token rises from the centre of the button's cost frame; a button without the
+// frame gives its own centre lowered by 78.
+TEST_F(XunyuanFlowTest, TheSpentTokenRisesFromTheButtonsCostFrame) {
+    session->frames(3);
+    Control* button = game().xunyuan_button();
+    ASSERT_NE(button, nullptr);
+    auto* frame = button->get_node_as<Control>("TokenCostFrame");
+    ASSERT_NE(frame, nullptr);
+    ui::FloatingGains& gains = game().floating_gains();
+    EXPECT_EQ(gains.xunyuan_token_float_position(), frame->get_global_rect().center());
+    frame->set_name("NotTheCostFrame");
+    EXPECT_EQ(gains.xunyuan_token_float_position(),
+              button->get_global_rect().center() + Vector2(0, 78));
+    frame->set_name("TokenCostFrame");
+}
 
 TEST_F(XunyuanFlowTest, RequestsTakeExactlyOneWayEach) {
     state().set("xunyuan_intro_draw_count", -1);

@@ -143,6 +143,17 @@ TEST(BattleTemplate, DefaultsMergeAndFill) {
     EXPECT_EQ(SectBattleTemplate::scene_path_for_run(Dict()), "scenes/sect_battle_team_dialog");
     EXPECT_EQ(SectBattleTemplate::enemy_formation_rect(Dict()),
               SectBattleTemplate::ENEMY_FORMATION_RECT);
+    // The formations' rectangles: the run's scene section, else (195, 252) 360 and (175, 676)
+    // 400 on a side.
+    EXPECT_EQ(SectBattleTemplate::ENEMY_FORMATION_RECT, Rect2(195, 252, 360, 360));
+    EXPECT_EQ(SectBattleTemplate::player_formation_rect(Dict()), Rect2(175, 676, 400, 400));
+    Dict moved = SectBattleTemplate::make_run();
+    Dict scene = SectBattleTemplate::scene_config(moved);
+    scene.set("player_formation_rect", Rect2(100, 600, 300, 300));
+    Dict tpl = moved.get_dict("battle_template");
+    tpl.set("scene", scene);
+    EXPECT_EQ(SectBattleTemplate::player_formation_rect(moved), Rect2(100, 600, 300, 300));
+    EXPECT_EQ(SectBattleTemplate::enemy_formation_rect(moved), Rect2(195, 252, 360, 360));
 }
 
 // A stored run may not choose another layout, nor loop without end.

@@ -167,6 +167,19 @@ TEST(Launchers, ExpeditionNamesAndGear) {
     EXPECT_EQ(run.get_int("player_shield_max"), 800);
     EXPECT_EQ(run.get_int("player_shield_current"), 200);
     EXPECT_FALSE(run.get_bool("player_formation_broken"));
+    // The ship's shield as the battle takes it: held to 0..maximum, full when not given.
+    const struct {
+        Dict shield;
+        int64_t current;
+        bool broken;
+    } shields[] = {{Dict{{"maximum", 10}, {"current", 40}}, 10, false},
+                   {Dict{{"maximum", 10}}, 10, false},
+                   {Dict{{"maximum", 10}, {"current", -3}}, 0, true}};
+    for (const auto& c : shields) {
+        start_xuhai_enemy_battle(host, team, "formation_01", raiders, Dict(), 1.0, "n7", c.shield);
+        EXPECT_EQ(host.sect_battle_run().get_int("player_shield_current"), c.current);
+        EXPECT_EQ(host.sect_battle_run().get_bool("player_formation_broken"), c.broken);
+    }
     start_xuhai_enemy_battle(host, Array(), "formation_01", raiders, Dict(), 1.0, "n7");
     EXPECT_EQ(host.notices.back(), "阵法中没有可出航的门人。");
 }

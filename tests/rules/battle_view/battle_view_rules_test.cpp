@@ -151,7 +151,10 @@ TEST(BattleCamera, FramingZoomAndMemory) {
     EXPECT_EQ(zoom_label_text(clamp_zoom(0.25 - ZOOM_STEP)), "10%");
     EXPECT_EQ(zoom_label_text(1.0), "50%");
     EXPECT_NEAR(zoom_after_handle_drag(1.0, -97.5), 1.9, 1e-12);
-    EXPECT_NEAR(zoom_for_percent(50), 1.0, 1e-12);
+    // A slider percent back to a zoom: 0.2 + 1.8 x clamp((percent - 10) / 90, 0, 1).
+    for (const auto& [percent, zoom] :
+         {std::pair{50.0, 1.0}, {10.0, 0.2}, {100.0, 2.0}, {0.0, 0.2}, {140.0, 2.0}, {55.0, 1.1}})
+        EXPECT_NEAR(battle_formation_zoom_for_percent(percent), zoom, 1e-12) << percent;
     EXPECT_NEAR(zoom_handle_y(2.0), 305, 1e-12);
 
     CameraState duel;
@@ -248,8 +251,6 @@ TEST(CardCarousel, TwoPhaseSlide) {
     EXPECT_EQ(M::overshoot_target(-1, 0, 0.3, 0.2, 1), -1);
     EXPECT_NEAR(M::overshoot_target(-1, -1, 0.3, 0.2, 0.5), -1.4, 1e-12);
     EXPECT_NEAR(M::velocity_weight(-1100), 0.5, 1e-12);
-    EXPECT_FALSE(M::navigation_allowed(1000, 1259));
-    EXPECT_TRUE(M::navigation_allowed(1000, 1260));
 }
 
 Dict seat_fighter(const char* side, int index) {

@@ -59,7 +59,6 @@ TEST(RivalCarouselMotion, ArrowSlidesAndCooldown) {
     // The next rival comes in from the right: the offset runs toward -1.
     m.step(0.17);
     EXPECT_NEAR(m.drag_offset, -0.8, 1e-6);
-    EXPECT_FALSE(m.centre_selectable());
     EXPECT_TRUE(m.step(1.0));
     EXPECT_EQ(m.selected, 1);
     EXPECT_DOUBLE_EQ(m.drag_offset, 0.0);

@@ -66,9 +66,6 @@ TEST(FormationPlaceholderRules, PreviewsDiametersAndSpiral) {
 }
 
 TEST(FormationConfigRules, SeatsInNumberOrder) {
-    EXPECT_EQ(ordered_seat_names({"FormationSlot10", "EmptyRole", "FormationSlot2",
-                                  "FormationSlot1", "FormationSlotX", "FormationSlot"}),
-              (std::vector<std::string>{"FormationSlot1", "FormationSlot2", "FormationSlot10"}));
     EXPECT_EQ(seat_number("FormationSlot0"), 0);
     EXPECT_FALSE(seat_number("FormationSlot-1"));
     EXPECT_EQ(board_layer_name(3), "Formation03");

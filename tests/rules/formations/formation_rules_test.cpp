@@ -22,6 +22,12 @@ TEST_F(FormationRulesTest, SeatLimitsLevelsAndSeatedPeople) {
     EXPECT_EQ(battle::formation_level(host, "nope"), 1);
     host.state().get_dict("formations").get_dict("formation_03").set("level", 999);
     EXPECT_EQ(battle::formation_level(host, "formation_03"), 200);
+    // The active formation's definition follows the active id, state brought into shape.
+    EXPECT_EQ(battle::current_formation_definition(host).get_string("id"), "formation_03");
+    EXPECT_EQ(battle::current_formation_definition(host).get_int("member_count"), 10);
+    FakeFormationHost bare;
+    bare.state().erase("active_formation_id");
+    EXPECT_EQ(battle::current_formation_definition(bare).get_string("id"), "formation_01");
 
     host.add(12, 100);
     host.add(40, 100).set("deceased", true);

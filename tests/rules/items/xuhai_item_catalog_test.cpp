@@ -71,6 +71,14 @@ TEST(XuhaiItems, OptionExamples) {
     EXPECT_TRUE(unlock_for_route("nowhere").empty());
 }
 
+// The one-character quality labels; any other text comes back as it is.
+TEST(XuhaiItems, QualityLabels) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"gray", "灰"},   {"white", "白"}, {"green", "绿"},   {"blue", "蓝"},     {"purple", "紫"},
+        {"orange", "橙"}, {"red", "红"},   {"rainbow", "彩"}, {"spawn", "spawn"}, {"", ""}};
+    for (const auto& [quality, label] : cases) EXPECT_EQ(quality_label(quality), label) << quality;
+}
+
 TEST(XuhaiItems, EscapeUses) {
     Dict gray{{"id", "xuhai_escape_gray"}};
     Dict one = gray.duplicate();

@@ -43,7 +43,6 @@ TEST(MapZoom, RailMapsThePointerToTheHandleCentre) {
     EXPECT_DOUBLE_EQ(zoom_from_rail_y(900), ZOOM_MIN);  // clamped
     double mid = zoom_from_rail_y(402.5f + 20.5f);
     EXPECT_NEAR(zoom_handle_top(mid), 402.5f, 1e-3);
-    EXPECT_NEAR(zoom_after_handle_motion(ZOOM_MIN, -195), ZOOM_MAX, 1e-9);
 }
 
 TEST(MapZoom, HitAreasAndDragArea) {

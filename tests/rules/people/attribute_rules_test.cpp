@@ -101,6 +101,7 @@ TEST(AttributeRules, TotalsAndMultipliers) {
            {"jianghu_sublevel_index", 0}};
     EXPECT_EQ(pre_realm_attribute_total(p, "attack", nullptr), 600);
     EXPECT_EQ(total_stat(p, "attack", nullptr), 1170);  // 600 x 1.95
+    EXPECT_DOUBLE_EQ(combat_innate_value_scale(), 8.0);
     EXPECT_EQ(combat_innate_stat(p, "attack", nullptr),
               static_cast<int64_t>(std::round(1170 * 8.0 * std::pow(2.0, 1.25))));
     Dict other{{"luck", 10}, {"traits", Array{Dict{{"bonuses", Dict{{"luck", 0.5}}}}}}};

@@ -210,6 +210,35 @@ TEST(EquipmentItems, RepairMigratesOldRanges) {
                      equipment_substat_value_range("crit_chance", 2, false, 2, 1).max);
 }
 
+// The artifact repair brings only artifacts up to the current balance; another kind's old
+// record is left exactly as it was.
+TEST(EquipmentItems, TheArtifactRepairTouchesOnlyArtifacts) {
+    auto old_record = [](const char* kind) {
+        return Dict{{"kind", kind},
+                    {"major_tier", 2},
+                    {"minor_stage", 5},
+                    {"family", 0},
+                    {"substat_key", "health_value"},
+                    {"substat_tier", 2},
+                    {"substat_value", 15.0},
+                    {"substat_value_min", 10.0},
+                    {"substat_value_max", 20.0},
+                    {"upgrade_main_value_floor", 5}};
+    };
+    Dict artifact = old_record("artifact");
+    Dict repaired = old_record("artifact");
+    normalize_personal_equipment_entry(repaired);
+    normalize_personal_artifact_entry(artifact);
+    EXPECT_TRUE(artifact == repaired);
+    EXPECT_EQ(artifact.get_int("equipment_balance_version"), 8);
+    EXPECT_FALSE(artifact.has("upgrade_main_value_floor"));
+    for (const char* kind : {"martial_art", "armor", "accessory"}) {
+        Dict other = old_record(kind);
+        normalize_personal_artifact_entry(other);
+        EXPECT_TRUE(other == old_record(kind)) << kind;
+    }
+}
+
 TEST(EquipmentItems, RepairTakesAMissingValueFromTheBonusEntry) {
     // A current crown that lost its substat value: the shared crit entry holds main + sub.
     Dict crown = make_personal_item("crown", 4, 2, 0, false, "crit_chance", 2);

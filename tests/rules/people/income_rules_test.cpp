@@ -65,12 +65,14 @@ TEST(IncomeRules, LeaderDriveForMembersAndDepartmentLeaders) {
     host.leader_posts["青木堂主"] = "青木堂";
     Dict plain = income_member(5, "外门弟子");
     Dict head = income_member(6, "青木堂主");
-    EXPECT_EQ(leader_income_drive(plain, &host), 8);
-    EXPECT_EQ(leader_income_drive(head, &host), 8 + 5);
-    // The leader and encounter persons get no drive.
+    // A member gets 100 / 12 = 8 of the leader's drive, a department leader 100 / 18 = 5 more.
     PersonRulesHost bare;
+    bare.leader_posts["青木堂主"] = "青木堂";
     int64_t own = base_effective_martial_points(plain, &bare);
     EXPECT_EQ(base_effective_martial_points(plain, &host), clamped_spirit_income(own + 8.0));
+    EXPECT_EQ(base_effective_martial_points(head, &host),
+              clamped_spirit_income(base_effective_martial_points(head, &bare) + 8.0 + 5.0));
+    // The leader and encounter persons get no drive.
     Dict visitor = plain.duplicate(true);
     visitor.set("xunyuan_encounter", true);
     EXPECT_EQ(base_effective_martial_points(visitor, &host), own);

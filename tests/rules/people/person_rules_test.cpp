@@ -17,28 +17,21 @@ TEST(PersonRecord, DefaultsFillOnlyMissingKeys) {
     EXPECT_EQ(fresh.get_string("gender"), "男");
     EXPECT_FALSE(fresh.has("breakthrough_gate_step"));
     EXPECT_FALSE(make_person().get_array("traits").same(fresh.get_array("traits")));
-
-    Dict old{{"name", "林青"}, {"age", 20}, {"traits", Array{Dict{{"name", "x"}}}}};
-    ensure_person_defaults(old);
-    EXPECT_EQ(old.get_string("name"), "林青");
-    EXPECT_EQ(old.get_int("age_months"), 240);
-    EXPECT_EQ(old.get_array("traits").size(), 1u);
-    EXPECT_EQ(person_value(Dict(), "mentorship_index"), Value(int64_t{0}));
-    EXPECT_TRUE(person_value(Dict(), "no_such_key").is_null());
 }
 
 TEST(PersonRecord, SamenessByRegistryNumber) {
     Dict a{{"registry_no", 5}, {"name", "甲"}};
     Dict b{{"registry_no", 5}, {"name", "乙"}};
     Dict c{{"registry_no", 6}, {"name", "甲"}};
-    EXPECT_TRUE(same_person(a, b));
-    EXPECT_FALSE(same_person(a, c));
-    EXPECT_FALSE(same_person(a, Dict()));
+    EXPECT_TRUE(same_person_identity(a, b));
+    EXPECT_FALSE(same_person_identity(a, c));
+    EXPECT_FALSE(same_person_identity(a, Dict()));
     Dict outsider1{{"registry_no", -1}, {"name", "丙"}};
     Dict outsider2{{"registry_no", -1}, {"name", "丁"}};
-    EXPECT_FALSE(same_person(outsider1, outsider2));
-    EXPECT_TRUE(same_person(outsider1, outsider1.duplicate(true)));
-    EXPECT_FALSE(same_person(Dict{{"name", "甲"}}, Dict{{"registry_no", 5}, {"name", "甲"}}));
+    EXPECT_FALSE(same_person_identity(outsider1, outsider2));
+    EXPECT_TRUE(same_person_identity(outsider1, outsider1.duplicate(true)));
+    EXPECT_FALSE(
+        same_person_identity(Dict{{"name", "甲"}}, Dict{{"registry_no", 5}, {"name", "甲"}}));
 }
 
 TEST(PersonRecord, GrowthFactorsMigrateKeepingThePersonalRoll) {

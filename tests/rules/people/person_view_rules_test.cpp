@@ -93,7 +93,7 @@ TEST(PersonView, ReadsWhatTheRecordRulesRead) {
         EXPECT_EQ(v.art_point_bonus, martial_art_point_bonus(p));
         EXPECT_EQ(v.art_exp_bonus, martial_art_exp_bonus(p));
         EXPECT_EQ(v.trait_income_percent, trait_spirit_stone_income_bonus(p));
-        EXPECT_EQ(v.trait_speed_percent, trait_cultivation_speed_bonus(p));
+        EXPECT_EQ(v.trait_speed_percent, trait_percent_bonus(p, "cultivation_speed_percent"));
         EXPECT_EQ(v.age_months, person_age_months(p));
         EXPECT_EQ(v.lifespan_trait_bonus,
                   trait_scaled_bonus(p, "lifespan", static_cast<double>(p.get_int("lifespan"))));

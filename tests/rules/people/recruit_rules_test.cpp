@@ -174,6 +174,9 @@ TEST_F(RecruitFixture, EvaluationCaps) {
     strong.set("traits", traits_of_tier(5));
     strong.set("mentorship_index", 7);
     EXPECT_EQ(evaluate_candidate(strong, nullptr), 7);
+    // The recruit's own entry takes a mode and a provisional evaluation and ignores both.
+    EXPECT_EQ(recruit_evaluation_from_stats(strong, nullptr), 7);
+    EXPECT_EQ(recruit_evaluation_from_stats(strong, nullptr, "xunyuan_special", 2), 7);
     strong.set("mentorship_index", 5);
     EXPECT_LE(evaluate_candidate(strong, nullptr), 6);
     strong.set("mentorship_index", 7);
@@ -183,6 +186,7 @@ TEST_F(RecruitFixture, EvaluationCaps) {
     Dict weak = make_person();
     weak.set("traits", Array());
     EXPECT_EQ(evaluate_candidate(weak, nullptr), 0);
+    EXPECT_EQ(recruit_evaluation_from_stats(weak, nullptr, "normal", 7), 0);
     for (int i = 0; i < 30; ++i) {
         Dict c = generate_recruit_candidate(&host, "", "xunyuan_special");
         int64_t e = c.get_int("evaluation_index");

@@ -18,6 +18,11 @@ TEST(StatRows, LevelColours) {
         EXPECT_EQ(level_color_hex(i), hex[i]);
         EXPECT_EQ(level_color(i), Color::from_html(hex[i]));
     }
+    for (int i = -1; i <= 8; ++i) {
+        EXPECT_EQ(evaluation_color(i), level_color(i)) << "an evaluation in its level's colour";
+        EXPECT_EQ(mentorship_color(i), level_color(i)) << "a root tier likewise";
+    }
+    EXPECT_EQ(evaluation_color(7), Color::from_html("#e16211"));
     EXPECT_EQ(level_color_hex(-2), hex[0]);
     EXPECT_EQ(level_color_hex(12), hex[7]);
     EXPECT_EQ(jianghu_level_color(3), "#186bae");

@@ -73,6 +73,24 @@ TEST(RecruitDialogRules, TalentRepair) {
     EXPECT_EQ(d.get_array("traits").size(), 4u);
 }
 
+// A saved person's legacy talent names take their current names, in place; names the
+// table does not list (and entries without a name) stay as they are.
+TEST(RecruitDialogRules, LegacyTalentNamesAreRenamedInPlace) {
+    Dict person{{"traits", Array{Dict{{"name", "初元坚体"}, {"tier", 0}},
+                                 Dict{{"name", "寿火绵长"}, {"tier", 2}},
+                                 Dict{{"name", "不在表中"}, {"tier", 1}}, Dict{{"tier", 1}}}}};
+    migrate_trait_names(person);
+    const Array traits = person.get_array("traits");
+    EXPECT_EQ(traits.get_dict(0).get_string("name"), "磐石之躯");
+    EXPECT_EQ(traits.get_dict(1).get_string("name"), "寿元长青");
+    EXPECT_EQ(traits.get_dict(1).get_int("tier"), 2);
+    EXPECT_EQ(traits.get_dict(2).get_string("name"), "不在表中");
+    EXPECT_FALSE(traits.get_dict(3).has("name"));
+    Dict none;
+    migrate_trait_names(none);
+    EXPECT_TRUE(none.empty());
+}
+
 TEST(RecruitDialogRules, RevealTimingAndSounds) {
     EXPECT_NEAR(recruit_reveal_duration(REVEAL_GROUP_COUNT, true), 2.59, 1e-9);
     EXPECT_NEAR(accelerated_roll_remaining(0.4), 0.1, 1e-9);

@@ -146,4 +146,16 @@ TEST(OrgChart, PromptFlagsMirrorHalls) {
     EXPECT_TRUE(is_department_prompt_shown(roster, "外务堂"));
     EXPECT_TRUE(roster.external_hall_prompt_shown);
     EXPECT_EQ(department_prompt_key("山门院"), "department_prompt_facility");
+    // Marking a prompt shown leaves its pending flag as it was; the inner hall mirrors too.
+    SectRoster inner;
+    mark_department_prompt_pending(inner, "内务堂");
+    mark_department_prompt_shown(inner, "内务堂");
+    EXPECT_TRUE(is_department_prompt_shown(inner, "内务堂"));
+    EXPECT_TRUE(is_department_prompt_pending(inner, "内务堂"));
+    EXPECT_TRUE(inner.inner_hall_prompt_shown);
+    EXPECT_TRUE(inner.inner_hall_prompt_pending);
+    EXPECT_FALSE(inner.external_hall_prompt_shown) << "the other hall's mirror untouched";
+    mark_department_prompt_shown(inner, "山门院");
+    EXPECT_TRUE(inner.state.get_bool("department_prompt_facility_shown"));
+    EXPECT_FALSE(is_department_prompt_pending(inner, "山门院"));
 }

@@ -68,6 +68,10 @@ TEST(ItemTexts, DisplayTierAndColour) {
     EXPECT_EQ(item_tier_color(Dict{{"tier", 6}}), "#e16211");
     EXPECT_EQ(item_tier_color(Dict{{"tier", 1}}), "#8B9098");
     EXPECT_EQ(item_tier_color(Dict{{"tier", 7}}), "#c4233e");
+    for (int tier = 0; tier <= 9; ++tier)
+        EXPECT_EQ(item_tier_display_color(Dict{{"tier", tier}}),
+                  item_tier_color(Dict{{"tier", tier}}))
+            << tier;
 }
 
 // The generated icon path for every category, and the clamps of tier and index.
@@ -241,12 +245,12 @@ TEST(PageUnlockPopup, CardPlacesAndButtons) {
 
 // The hold's window: range, handle, clamps, the track jump and the edge scroll.
 TEST(CargoViewport, ScrollMaths) {
-    xuhai_gear::CargoScroll exact{xuhai_gear::cargo_content_height(6)};
+    xuhai_gear::CargoScroll exact{xuhai_gear::span(6)};
     EXPECT_FLOAT_EQ(exact.range(), 0);
     exact.strip_drag(50);
     EXPECT_FLOAT_EQ(exact.offset, 0);
 
-    xuhai_gear::CargoScroll s{xuhai_gear::cargo_content_height(8)};
+    xuhai_gear::CargoScroll s{xuhai_gear::span(8)};
     EXPECT_FLOAT_EQ(s.content_height, 537);
     EXPECT_FLOAT_EQ(s.range(), 134);
     s.track_jump(39 + s.travel() / 2);
@@ -263,14 +267,14 @@ TEST(CargoViewport, ScrollMaths) {
     s.drag_edge_step(s.view_height + 5, 1.0);
     EXPECT_NEAR(s.offset, 134, 0.01) << "outside the window nothing scrolls";
 
-    xuhai_gear::CargoScroll small{xuhai_gear::cargo_content_height(8)};
+    xuhai_gear::CargoScroll small{xuhai_gear::span(8)};
     small.set_view_height(50);
     EXPECT_FLOAT_EQ(small.view_height, 68);
     EXPECT_FLOAT_EQ(small.track_height(), 123);
     EXPECT_FLOAT_EQ(small.travel(), 45);
 
     s.set_offset(120);
-    s.content_height = xuhai_gear::cargo_content_height(6);
+    s.content_height = xuhai_gear::span(6);
     s.set_offset(s.offset);
     EXPECT_FLOAT_EQ(s.offset, 0) << "a shorter hold clamps the kept offset";
 }

@@ -186,7 +186,6 @@ TEST(ItemIconCatalog, FramesStarsBadgesAndStyles) {
     EXPECT_EQ(greens[0], Color::from_html("#43ea80"));
     EXPECT_EQ(greens[4], Color::from_html("#38f8d4"));
     EXPECT_EQ(character_detail_equipment_gradient_colors(-3)[2], Color::from_html("#d1d1d1"));
-    EXPECT_EQ(equipment_gradient_sample(greens, 1.0f), greens[4]);
     EXPECT_EQ(clean_item_icon_key("ab", 1, 2, 3, 4, true), "ab_1_2_3_4_1");
 }
 

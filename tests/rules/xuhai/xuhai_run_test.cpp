@@ -405,12 +405,10 @@ TEST(XuhaiSettlement, ASettledSequenceIsNotSettledAgain) {
 TEST(XuhaiSettlement, AbandonEndsTheRunEvenWhenItsSequenceWasSettled) {
     struct Case {
         int64_t last_settled;
-        bool already_marked;  // the run itself carries the settled mark
-        int64_t settled_after;
-        bool duplicate;
+        bool already_marked;    // the run itself carries the settled mark
+        int64_t settled_after;  // unchanged when the sequence was settled already
     };
-    const Case cases[] = {
-        {8, false, 8, true}, {9, false, 9, true}, {5, false, 8, false}, {8, true, 8, true}};
+    const Case cases[] = {{8, false, 8}, {9, false, 9}, {5, false, 8}, {8, true, 8}};
     for (const Case& c : cases) {
         FakeRunHost host;
         FakeRelics relics;
@@ -423,10 +421,15 @@ TEST(XuhaiSettlement, AbandonEndsTheRunEvenWhenItsSequenceWasSettled) {
         run.set("relic_attempt_consumed", true);
         run.set("route_id", "qingming");
         if (c.already_marked) run.set("relic_settlement_complete", true);
-        Dict result = abandon_expedition(host, run);
+        int answers = 0;
+        bool saved = false;
+        fail_expedition_in_background(host, run, true, [&](RunHost&, bool committed) {
+            ++answers;
+            saved = committed;
+        });
         SCOPED_TRACE(c.last_settled);
-        ASSERT_TRUE(result.get_bool("ok"));
-        EXPECT_EQ(result.get_bool("duplicate"), c.duplicate);
+        ASSERT_EQ(answers, 1);
+        EXPECT_TRUE(saved);
         const Dict& s = host.g.live;
         for (const char* key :
              {"xuhai_saved_run", "xuhai_active_equipment", "xuhai_active_supports"})

@@ -178,6 +178,14 @@ TEST_F(XunyuanDetailTest, DuelOpponentIsNormalised) {
     EXPECT_EQ(enemy.get_string("battle_balance_context"), "xunyuan");
     EXPECT_EQ(make_battle_enemy_person(host, actor, 3, battle).get_int("attack"),
               enemy.get_int("attack"));
+    // The stats are that person with its battle power beside it.
+    Dict stats = make_enemy_stats(host, actor, 3, battle);
+    EXPECT_EQ(stats.get_int("attack"), enemy.get_int("attack"));
+    EXPECT_EQ(stats.get_string("name"), enemy.get_string("name"));
+    ASSERT_TRUE(stats.has("battle_power"));
+    EXPECT_GT(stats.get_int("battle_power"), 0);
+    EXPECT_EQ(stats.get_int("battle_power"), host.sect_battle_power(stats));
+    EXPECT_EQ(stats.get_int("battle_power"), battle_power_from_stats(host, enemy));
     Dict realm0 = make_battle_enemy_person(host, Dict{{"jianghu_level_index", 0}}, 1,
                                            Dict{{"enemy_sublevel_index", 12}});
     EXPECT_EQ(realm0.get_string("name"), "拦路修士");

@@ -84,9 +84,6 @@ TEST(XunyuanPickerRules, ScrollBarEnds) {
 TEST(XunyuanPickerRules, CardNamesAndPowerRow) {
     EXPECT_EQ(picker::card_name(2), "Character_002");
     EXPECT_EQ(picker::card_name(1234), "Character_1234");
-    EXPECT_EQ(picker::registry_from_card_name("Character_002"), 2);
-    EXPECT_EQ(picker::registry_from_card_name("Character_"), -1);
-    EXPECT_EQ(picker::registry_from_card_name("Person2"), -1);
     auto width = [](const std::string& text, int size) {
         return static_cast<float>(utf8_length(text) * size);
     };

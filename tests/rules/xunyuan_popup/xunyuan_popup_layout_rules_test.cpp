@@ -132,7 +132,6 @@ TEST(XunyuanPopupLayout, FrameMinimaAndPieces) {
     EXPECT_FLOAT_EQ(g.bottom.position.y, 801 - 145);
     EXPECT_FLOAT_EQ(g.middle.position.y, 127);
     EXPECT_FLOAT_EQ(g.middle.end().y, g.bottom.position.y + 3);
-    EXPECT_EQ(frame_bounds(g), Rect2(0, 0, 750, 801));
 }
 
 TEST(XunyuanPopupLayout, FitNeverScalesUpAndKeepsTheTopLow) {
