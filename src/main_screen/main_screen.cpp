@@ -861,9 +861,11 @@ FocusScene MainScreen::hud_over_map() const {
     return scene;
 }
 
-MapView MainScreen::open_view_focus(Control* card, bool opening) const {
+MapView MainScreen::open_view_focus(Control* card, bool opening,
+                                    std::optional<double> at_zoom) const {
+    const double start_zoom = at_zoom.value_or(zoom_);
     const Vector2 point = card ? ui::role_card_visible_center_position(card) : Vector2{};
-    const MapView centred{zoom_, focus_map_offset(point, zoom_)};
+    const MapView centred{start_zoom, focus_map_offset(point, start_zoom)};
     Control* root = screen_.get();
     MainMapView* m = const_cast<MainScreen*>(this)->map();
     Control* layer = map_layer();
@@ -978,10 +980,10 @@ MapView MainScreen::open_view_focus(Control* card, bool opening) const {
     // under the HUD: then at the nearest zoom further out, with every card's words still
     // readable, that leaves none there; where none does, the map's zoom.
     FocusPlace place;
-    const MapView kept = view_at(zoom_, place);
+    const MapView kept = view_at(start_zoom, place);
     if (place.unhidden()) return kept;
     constexpr double OUT_STEP = 0.02;
-    for (double zoom = zoom_ - OUT_STEP; zoom >= readable_zoom - 1e-9; zoom -= OUT_STEP) {
+    for (double zoom = start_zoom - OUT_STEP; zoom >= readable_zoom - 1e-9; zoom -= OUT_STEP) {
         const MapView further = view_at(zoom, place);
         if (place.unhidden() && place.room) return further;
     }
