@@ -838,7 +838,9 @@ FocusScene MainScreen::hud_over_map() const {
     // The tournament lines, also while a rebuilt screen waits for them to come back.
     if (forecast_area_) scene.yielding.push_back(*forecast_area_);
     add(scene.yielding, "TournamentForecastBand");
-    for (const char* name : {"TaskShortcutButton", "TaskListButton", "TimePanel", "XunyuanButton"})
+    // The tabs rise above the bottom frame, each with its lock while its feature is shut.
+    for (const char* name : {"TaskShortcutButton", "TaskListButton", "TimePanel", "XunyuanButton",
+                             "SectButton", "WarehouseButton", "TrainButton", "FightButton"})
         add_all(scene.hud_bottom, name);
     // The frames, as far as they hide what passes under them, and the plate hanging from the
     // top one.
@@ -846,6 +848,8 @@ FocusScene MainScreen::hud_over_map() const {
         if (auto* frame = find.operator()<TextureRect>(name); frame && frame->is_visible_in_tree())
             scene.hud_edges.push_back(to_screen.xform_rect(
                 frame->get_global_transform().xform_rect(solid_part(*frame, from_top))));
+    // The compass stands on the bottom frame: what it and the frame hide whole is out of view.
+    add(scene.hud_edges, "XunyuanButton");
     // The plate as much as it hides: its body, not the cords above it and the clouds at its
     // ends; the map scrolls under it as under the frames.
     if (auto* plate = find.operator()<TextureRect>("SectNameFrame");
@@ -856,9 +860,11 @@ FocusScene MainScreen::hud_over_map() const {
     return scene;
 }
 
-MapView MainScreen::open_view_focus(Control* card, bool opening) const {
+MapView MainScreen::open_view_focus(Control* card, bool opening,
+                                    std::optional<double> at_zoom) const {
+    const double start_zoom = at_zoom.value_or(zoom_);
     const Vector2 point = card ? ui::role_card_visible_center_position(card) : Vector2{};
-    const MapView centred{zoom_, focus_map_offset(point, zoom_)};
+    const MapView centred{start_zoom, focus_map_offset(point, start_zoom)};
     Control* root = screen_.get();
     MainMapView* m = const_cast<MainScreen*>(this)->map();
     Control* layer = map_layer();
@@ -892,6 +898,7 @@ MapView MainScreen::open_view_focus(Control* card, bool opening) const {
     const Rect2 near =
         card_rect.grow(MAIN_SCENE_RECT_DEFAULT.size.y / static_cast<float>(ZOOM_MIN));
     std::vector<Rect2> words, heads, head_cards, pictures, picture_words;
+    std::vector<std::vector<Rect2>> head_words;
     // The map may zoom out only as far as every card's words stay at the readable size.
     double readable_zoom = ZOOM_MIN;
     // A card on the layer itself is placed by its own transform alone: far ones are passed
@@ -907,9 +914,11 @@ MapView MainScreen::open_view_focus(Control* card, bool opening) const {
         if (c != card && !c->is_visible_in_tree()) continue;
         // The card's words: with them gone under the frames or the plate, so is its head.
         std::optional<Rect2> its_words;
+        std::vector<Rect2> each_word;
         for (const char* w : {"CharacterPreview/RoleLabel", "CharacterPreview/LevelBadge"})
             if (auto* label = c->get_node_as<Control>(w); label && label->is_visible()) {
                 words.push_back(in_map(label->get_global_rect()));
+                each_word.push_back(words.back());
                 its_words = its_words ? its_words->merge(words.back()) : words.back();
                 if (auto* l = dynamic_cast<Label*>(label); l && zoom_ > 0) {
                     const Transform2D t = l->get_global_transform();
@@ -925,6 +934,7 @@ MapView MainScreen::open_view_focus(Control* card, bool opening) const {
             if (std::optional<Rect2> f = ui::face_rect(face); f && face->is_visible()) {
                 heads.push_back(in_map(*f));
                 head_cards.push_back(its_words ? *its_words : in_map(c->get_global_rect()));
+                head_words.push_back(each_word);
             }
         if (auto* picture = c->get_node_as<Control>("CharacterPreview/RoleBg");
             opening && its_words && picture && picture->is_visible()) {
@@ -952,6 +962,8 @@ MapView MainScreen::open_view_focus(Control* card, bool opening) const {
             if (!its_card.intersects(reach)) continue;
             scene.faces.push_back(on_screen(heads[i]));
             scene.face_cards.push_back(its_card);
+            std::vector<Rect2>& each = scene.face_words.emplace_back();
+            for (const Rect2& w : head_words[i]) each.push_back(on_screen(w));
         }
         scene.opening = opening;
         for (size_t i = 0; i < pictures.size(); ++i) {
@@ -967,10 +979,10 @@ MapView MainScreen::open_view_focus(Control* card, bool opening) const {
     // under the HUD: then at the nearest zoom further out, with every card's words still
     // readable, that leaves none there; where none does, the map's zoom.
     FocusPlace place;
-    const MapView kept = view_at(zoom_, place);
+    const MapView kept = view_at(start_zoom, place);
     if (place.unhidden()) return kept;
     constexpr double OUT_STEP = 0.02;
-    for (double zoom = zoom_ - OUT_STEP; zoom >= readable_zoom - 1e-9; zoom -= OUT_STEP) {
+    for (double zoom = start_zoom - OUT_STEP; zoom >= readable_zoom - 1e-9; zoom -= OUT_STEP) {
         const MapView further = view_at(zoom, place);
         if (place.unhidden() && place.room) return further;
     }
@@ -1008,8 +1020,11 @@ std::vector<std::string> MainScreen::cards_under_hud() {
         }
         return area > 0 ? hidden / area : 1.0f;
     };
-    // The picture of each card whose words show, looked at once as a figure a player must see.
+    // Each card whose words show is looked at whole, as a figure a player must see: its frame,
+    // its portrait (hat and hair with the face) and its words.
     std::vector<Control*> pictures;
+    std::vector<std::pair<Control*, std::optional<Rect2>>> portraits;
+    std::vector<std::string> card_words;
     for (const auto& [no, ref] : m->role_cards()) {
         Control* card = ref.get();
         if (!card || !card->is_visible_in_tree()) continue;
@@ -1025,13 +1040,28 @@ std::vector<std::string> MainScreen::cards_under_hud() {
             continue;
         ui::mark_figure(picture, card);
         pictures.push_back(picture);
+        if (auto* portrait = card->get_node_as<Control>("CharacterPreview/AvatarMask");
+            portrait && portrait->is_visible_in_tree()) {
+            portraits.emplace_back(portrait, ui::face_uv(portrait));
+            ui::mark_figure(portrait, card);
+        }
+        for (const char* w : {"CharacterPreview/RoleLabel", "CharacterPreview/LevelBadge"})
+            if (auto* label = card->get_node_as<Control>(w); label && label->is_visible_in_tree())
+                card_words.push_back(label->get_path());
     }
     if (pictures.empty()) return cut;
+    for (Control* picture : pictures) card_words.push_back(picture->get_path());
+    for (const auto& [portrait, uv] : portraits) card_words.push_back(portrait->get_path());
     // Any cut at all: a corner under the task's reward shows as much as a side under the date.
     for (const ui::CoveredText& t : ui::find_covered_text(tree, root, {0, 0, 750, 1334}, 0.0f))
-        for (Control* picture : pictures)
-            if (t.path == picture->get_path()) cut.push_back(ui::describe(t));
+        if (std::find(card_words.begin(), card_words.end(), t.path) != card_words.end())
+            cut.push_back(ui::describe(t));
     for (Control* picture : pictures) ui::mark_face(picture, Rect2());
+    // The portraits keep the head their card marked.
+    for (const auto& [portrait, uv] : portraits) {
+        ui::mark_face(portrait, Rect2());
+        if (uv) ui::mark_face(portrait, *uv);
+    }
     return cut;
 }
 

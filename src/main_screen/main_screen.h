@@ -128,8 +128,10 @@ class MainScreen {
     // further out where that leaves something under the HUD. Centred in the whole view, the
     // card above it lay under the lines and the plate. The view the game opens on
     // (`opening`) also keeps the picture of every card whose words show clear of the HUD and
-    // stays as near the card centred as that allows.
-    MapView open_view_focus(Control* card, bool opening = false) const;
+    // stays as near the card centred as that allows. `at_zoom`: from that zoom instead of the
+    // map's (a move that also zooms, as an encounter's flight).
+    MapView open_view_focus(Control* card, bool opening = false,
+                            std::optional<double> at_zoom = std::nullopt) const;
     // Some visible card's name, realm or head meets `over` (canvas coordinates).
     bool card_words_or_head_meet(Rect2 over) const;
     // Fades the tournament lines out while a card's words or face lie under them, back in

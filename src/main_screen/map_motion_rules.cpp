@@ -263,13 +263,15 @@ FocusPlace focus_place(const FocusScene& s) {
         return false;
     };
     std::vector<Rect2> words, faces, face_cards, pictures, picture_words;
+    std::vector<std::vector<Rect2>> face_words;
     for (const Rect2& w : s.words)
         if (may_count(w, w)) words.push_back(w);
     for (size_t i = 0; i < s.faces.size(); ++i) {
         const Rect2 whole = i < s.face_cards.size() ? s.face_cards[i] : s.faces[i];
-        if (!may_count(s.faces[i], whole)) continue;
+        if (!may_count(s.faces[i], whole) && !may_count(s.faces[i], s.faces[i])) continue;
         faces.push_back(s.faces[i]);
         face_cards.push_back(whole);
+        face_words.push_back(i < s.face_words.size() ? s.face_words[i] : std::vector<Rect2>{});
     }
     for (size_t i = 0; i < s.pictures.size() && i < s.picture_words.size(); ++i)
         if (may_count(s.pictures[i], s.picture_words[i])) {
@@ -310,11 +312,18 @@ FocusPlace focus_place(const FocusScene& s) {
             const Rect2 at{w.position + by, w.size};
             if (in_view(at) && share_under(at, hud) > 0) ++c.words;
         }
-        // A head cut by the HUD is in the way; only its card's words hidden too (off the
-        // screen, under a frame or the plate) take it out of view.
+        // A head cut by the HUD is in the way; only the head hidden by the frames too, and
+        // every word of its card with it (off the screen, under a frame or the plate), take it
+        // out of view: a head peeking above the bottom frame behind a tab is a head covered,
+        // and so is one under the top frame while its name shows below it.
         for (size_t i = 0; i < faces.size(); ++i) {
             const Rect2 at{faces[i].position + by, faces[i].size};
-            if (!in_view({face_cards[i].position + by, face_cards[i].size})) continue;
+            bool words_show = false;
+            if (face_words[i].empty())
+                words_show = in_view({face_cards[i].position + by, face_cards[i].size});
+            for (const Rect2& w : face_words[i])
+                words_show = words_show || in_view({w.position + by, w.size});
+            if (!words_show && !in_view(at)) continue;
             c.faces += share_under(at, hud);
         }
         // A picture whose card's words show is cut by any of the HUD it meets by more than

@@ -171,6 +171,8 @@ struct FocusScene {
     std::vector<Rect2> words;       // the name and realm of every card in or near the view
     std::vector<Rect2> faces;       // and the heads
     std::vector<Rect2> face_cards;  // the words of each head's card (missing: the head alone)
+    std::vector<std::vector<Rect2>> face_words;  // and each of those words apart (missing: the
+                                                 // card's words judged as one)
     // The view the game opens on: every card whose words show stands whole, nothing of the
     // HUD on its picture, and the map stays as near the centred place as that allows.
     bool opening = false;

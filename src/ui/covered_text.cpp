@@ -97,6 +97,10 @@ void mark_figure(Control* picture, const Node* own) {
     picture->set_meta(FIGURE_META, Value(to_own.empty() ? std::string(".") : to_own));
 }
 
+std::optional<Rect2> face_uv(const Control* picture) {
+    return face_of(picture);
+}
+
 bool shows_head(const Control* picture) {
     return face_of(picture).has_value() && !figure_of(picture);
 }

@@ -66,6 +66,9 @@ void mark_face(Control* picture, Rect2 uv);
 // when null: the figure on a pill; the node for a map node's picture, whose own name plate
 // lies on its foot by design) never counts as covering it.
 void mark_figure(Control* picture, const Node* own = nullptr);
+// The part of its texture a marked picture shows its head in (all of it for a figure), as
+// `mark_face` took it; nothing for an unmarked one.
+std::optional<Rect2> face_uv(const Control* picture);
 // The picture is marked as showing a person's head (a portrait, not a figure).
 bool shows_head(const Control* picture);
 // Where a marked picture (a TextureRect) shows its head, or all of it for a figure, in

@@ -266,13 +266,13 @@ void WordsBand::on_draw(DrawList& list) {
     for (const TextLine& line : layout.lines) {
         if (line.text.empty() || line.width <= 0) continue;
         const Rect2 at = to_self.xform_rect(Rect2(line.position, {line.width, line.height}));
-        const float pad = at.size.y * 0.18f;
+        const float grow = at.size.y * pad;
         StyleBoxFlat band;
-        band.bg_color = Color::from_html(ROLE_CARD_TITLE_OUTLINE_COLOR).with_alpha(0.6f);
-        band.set_corner_radius_all(at.size.y * 0.5f + pad);
+        band.bg_color = Color::from_html(ROLE_CARD_TITLE_OUTLINE_COLOR).with_alpha(opacity);
+        band.set_corner_radius_all(at.size.y * 0.5f + grow);
         band.shadow_color = band.bg_color.with_alpha(0.35f);
-        band.shadow_size = pad;
-        list.draw_style_box(at.grow(pad), band);
+        band.shadow_size = grow;
+        list.draw_style_box(at.grow(grow), band);
     }
 }
 

@@ -40,7 +40,9 @@ class WordsBand : public Control {
   public:
     explicit WordsBand(std::string label = "RoleLabel");
     void on_draw(DrawList& list) override;
-    std::string label;  // the sibling label's name
+    std::string label;     // the sibling label's name
+    float pad = 0.18f;     // round each line, a share of its height
+    float opacity = 0.6f;  // of the band's ground
 };
 // Puts a band under `label` (just before it among its parent's children), or finds the one
 // there, as large as the parent.

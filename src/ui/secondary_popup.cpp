@@ -143,10 +143,15 @@ void SecondaryPopup::configure(const std::string& title, float content_height) {
     Label* hint = dismiss_hint();
     hint->modulate.a = 0.7f;
     hint->set_rect(plan.dismiss_hint);
-    // The hint lies over whatever the page below shows through the backdrop; a soft band
-    // keeps the page's own words from running through it.
+    // The hint lies over whatever the page below shows through the backdrop; a band nearly
+    // as dark as the backdrop, reaching well round the line, hides the page's own words
+    // there instead of letting them run through it (dimmed, they still read).
     // (The band draws nothing while the hint is hidden.)
-    if (WordsBand* band = ensure_words_band(hint)) band->set_z_index(hint->get_z_index());
+    if (WordsBand* band = ensure_words_band(hint)) {
+        band->set_z_index(hint->get_z_index());
+        band->pad = 0.4f;
+        band->opacity = 0.9f;
+    }
     configured_ = true;
 }
 

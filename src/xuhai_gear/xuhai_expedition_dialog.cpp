@@ -443,10 +443,10 @@ void XuhaiExpeditionDialog::resume_prep_after_formation(const std::string& forma
 }
 
 void XuhaiExpeditionDialog::loot_title(Control* parent, const std::string& text, float center_y,
-                                       float width, float left) {
-    add_label(parent, "Title_" + text, text, {left + 40, center_y - 21, width - 80, 36}, 25, BORDER,
-              HAlign::Center, Color::from_html("#f5ecd6"), 2);
-    float tw = ui::text_width_for_font(text, 25);
+                                       float width, float left, int font) {
+    add_label(parent, "Title_" + text, text, {left + 40, center_y - 21, width - 80, 36}, font,
+              BORDER, HAlign::Center, Color::from_html("#f5ecd6"), 2);
+    float tw = ui::text_width_for_font(text, font);
     float centre = left + width / 2;
     add_art(parent, "TitleLeft_" + text, std::string(ART) + "搜刮页/标题左装饰.png",
             {centre - tw / 2 - 36, center_y - 7.5f, 26, 15});
@@ -746,7 +746,8 @@ void XuhaiExpeditionDialog::draw_prep() {
 
     loot_title(page, "当前装备", 340, 292, 28);
     loot_title(page, "保命本匣", 340, 292, 337);
-    loot_title(page, "飞舟货舱", 628, 695, 28);
+    // Below the hold frame's rim and above its cells, which leave a font of 24 the room.
+    loot_title(page, "飞舟货舱", 638, 695, 28, 24);
 
     // The safe box.
     Array safe = run_.get_array("safe_items");

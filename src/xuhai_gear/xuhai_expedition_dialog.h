@@ -106,7 +106,7 @@ class XuhaiExpeditionDialog : public Control, public registry::XuhaiPrepScreen {
     void draw_grid_cells(Control* parent, Vector2 origin, std::pair<int, int> grid, float cell,
                          float step, int capacity, const std::string& prefix);
     void loot_title(Control* parent, const std::string& text, float center_y, float width,
-                    float left);
+                    float left, int font = 25);
     void on_prep_drop(const std::string& zone, const Dict& item, const std::string& from,
                       std::pair<int, int> slot, std::pair<int, int> size);
     void quick_move(const Dict& item, const std::string& from);

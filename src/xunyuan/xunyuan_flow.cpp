@@ -229,17 +229,32 @@ void XunyuanFlow::animate_xunyuan_to_person(const Dict& person, int rarity,
     auto* popups = game_.host().features.service<XunyuanPopupService>();
     XunyuanButtonEffectControl* effect = popups ? popups->button_effect() : nullptr;
     if (!effect) {
-        // No flight to watch: the map jumps to the actor at the current zoom.
-        screen.focus_map_point(target);
-        screen.set_map_zoom(screen.map_zoom());
+        // No flight to watch: the map jumps to the actor at the current zoom, placed as the
+        // flight would place it.
+        if (Control* card = screen.role_card(person.get_int("registry_no", -1))) {
+            const main_screen::MapView view = screen.open_view_focus(card);
+            screen.set_map_zoom(view.zoom);
+            screen.set_map_offset(view.offset);
+        } else {
+            screen.focus_map_point(target);
+            screen.set_map_zoom(screen.map_zoom());
+        }
         if (done) done();
         return;
     }
     effect->configure_rarity(std::clamp(rarity, 1, 6));
     const double start_zoom = screen.map_zoom();
     const Vector2 start_offset = screen.map_offset();
-    const double end_zoom = main_screen::MAIN_DEFAULT_MAP_ZOOM;
-    const Vector2 end_offset = main_screen::focus_map_offset(target, end_zoom);
+    double end_zoom = main_screen::MAIN_DEFAULT_MAP_ZOOM;
+    Vector2 end_offset = main_screen::focus_map_offset(target, end_zoom);
+    // The actor's card ends where the map's moves to a card leave it: about the middle, and
+    // with the card it hangs from (the leader, for the first disciple) clear of the name
+    // plate and the rest of the HUD; centred, that card lay under the plate.
+    if (Control* card = screen.role_card(person.get_int("registry_no", -1))) {
+        const main_screen::MapView view = screen.open_view_focus(card, false, end_zoom);
+        end_zoom = view.zoom;
+        end_offset = view.offset;
+    }
     const Rect2 scene = ui::responsive_game_layout::main_scene_rect(screen.main_screen());
     main_screen::MainScreen* s = &screen;
     std::shared_ptr<LifeToken> life = life_;

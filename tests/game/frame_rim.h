@@ -27,4 +27,19 @@ inline float rim_bottom(const TextureRect* frame) {
     return r.position.y + rows * r.size.y / static_cast<float>(art.height);
 }
 
+// The same for a frame drawn as a nine-patch, whose top margin (the rim within it) is drawn
+// at its own size however tall the frame grows.
+inline float rim_bottom(const NinePatchRect* frame) {
+    const Image& art = frame->texture->image();
+    const int x = art.width / 2;
+    const Color fill = art.get_pixel(x, art.height / 2);
+    int rows = 0;
+    for (int y = 0; y < art.height / 4; ++y) {
+        const Color c = art.get_pixel(x, y);
+        if (std::abs(c.r - fill.r) + std::abs(c.g - fill.g) + std::abs(c.b - fill.b) > 0.06f)
+            rows = y + 1;
+    }
+    return frame->get_global_rect().position.y + static_cast<float>(rows);
+}
+
 }  // namespace veltmar::game_test

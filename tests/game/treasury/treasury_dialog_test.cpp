@@ -29,6 +29,7 @@
 #include "treasury/treasury_rules.h"
 #include "ui/dialog_stack.h"
 #include "ui/secondary_popup.h"
+#include "ui/text_styling.h"
 #include "xuhai_gear/cargo_grid_view.h"
 #include "xuhai_gear/xuhai_loadout_caption_rules.h"
 
@@ -450,6 +451,46 @@ TEST_F(TreasuryScreenTest, ARefusedSaleClosesThePopupAndSaysWhy) {
     EXPECT_NE(dialog(), nullptr) << "the treasury stays";
     EXPECT_TRUE(session->visible_text_contains("该物品暂不能出售。"));
     EXPECT_FALSE(find(1).empty());
+}
+
+// The close hint under an item's popup lies over the dimmed page: over the hold's words when
+// no hold is fitted. Within the hint's box those words are hidden, not run through the hint.
+TEST_F(TreasuryScreenTest, TheCloseHintHidesThePageWordsBehindIt) {
+    put({item(1, "formation_01_complete", 0, 0, 0)});
+    open();
+    tap("PageView/PageContent/TreasuryItem_1");
+    ASSERT_NE(detail(), nullptr);
+    session->frames(30);
+    Label* hint = detail()->dismiss_hint();
+    auto* words = dynamic_cast<Label*>(dialog()->get_node("CargoEmpty"));
+    ASSERT_TRUE(hint && hint->is_visible_in_tree() && words);
+    const Rect2 box = hint->get_global_rect();
+    const float width = ui::text_width_for_font(words->get_text(), 26);
+    const Rect2 under = words->get_global_rect();
+    const float x0 = std::max(box.position.x, under.center().x - width / 2);
+    const float x1 = std::min(box.end().x, under.center().x + width / 2);
+    ASSERT_GT(x1, x0);
+    ASSERT_TRUE(box.intersects(under)) << "the hint lies on the hold's words";
+    // The hint's own glyphs taken away, what is left in its box is the ground it lies on.
+    hint->modulate.a = 0;
+    session->frames(2);
+    // In the default window, where the hint was seen over the words.
+    const Image shot = session->capture_image(450, 800);
+    ASSERT_FALSE(shot.empty());
+    // The shot is of the window: canvas points scaled to its pixels.
+    const float k = static_cast<float>(shot.width) / 750.0f;
+    float lo = 1, hi = 0;
+    for (int y = static_cast<int>(box.position.y * k) + 1;
+         y < static_cast<int>(box.end().y * k) - 1; ++y)
+        for (int x = static_cast<int>(x0 * k); x < static_cast<int>(x1 * k); ++x) {
+            const Color c = shot.get_pixel(x, y);
+            const float l = 0.2126f * c.r + 0.7152f * c.g + 0.0722f * c.b;
+            lo = std::min(lo, l);
+            hi = std::max(hi, l);
+        }
+    // Dimmed under the backdrop the words are dark on dark; hidden, they leave the ground
+    // even (a ratio as a contrast is taken: 1.2 before the band was made to hide them).
+    EXPECT_LT((hi + 0.05f) / (lo + 0.05f), 1.1f) << "the page's words show through the hint's box";
 }
 
 // A pill's detail: its description, as drawn, ends above the price frame for every pill.

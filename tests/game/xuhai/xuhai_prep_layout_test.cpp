@@ -206,6 +206,22 @@ TEST_F(XuhaiPrepLayoutTest, TheBoxHeadingsSitInsideTheirFramesClearOfTheRim) {
             << "struck through by the frame's top rim";
         EXPECT_LE(centre + half, part("LoadoutShip")->get_global_rect().position.y);
     }
+    // The hold's heading likewise, above the hold's words (a hold fitted: above its cells).
+    auto* title = dynamic_cast<Label*>(part("Title_飞舟货舱"));
+    auto* rim = dynamic_cast<NinePatchRect*>(part("CargoFrame/CargoFramePatch"));
+    ASSERT_NE(title, nullptr);
+    ASSERT_TRUE(rim && rim->texture);
+    const Rect2 words = title->get_global_rect();
+    const float centre = words.position.y + words.size.y / 2;
+    const float half = title->get_theme_font_size() / 2.0f;
+    EXPECT_GE(centre - half, game_test::rim_bottom(rim) + 4) << "the hold's heading on the rim";
+    EXPECT_LE(centre + half, part("NoCargoHint")->get_global_rect().position.y);
+    fit_hold();
+    title = dynamic_cast<Label*>(part("Title_飞舟货舱"));
+    ASSERT_NE(title, nullptr);
+    const float below = title->get_global_rect().position.y + title->get_global_rect().size.y / 2;
+    EXPECT_LE(below + half, part("CargoGridViewport")->get_global_rect().position.y)
+        << "the hold's heading on its cells";
 }
 
 TEST_F(XuhaiPrepLayoutTest, ThePageFollowsTheSafeArea) {

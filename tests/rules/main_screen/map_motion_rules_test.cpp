@@ -182,7 +182,8 @@ struct ChainScene {
         scene.hud_top = {{191, 184, 368, 140}, {560, 176, 180, 56}, {428, 272, 268, 44}};
         if (lines) scene.yielding = {{188, 389, 388, 59}};
         scene.hud_bottom = {{39, 1106, 264, 70}, {181, 1052, 59, 60}, {299, 1138, 152, 176}};
-        scene.hud_edges = {{0, 16, 750, 155}, {16, 1231, 718, 105}};
+        // The frames, and the compass standing on the bottom one.
+        scene.hud_edges = {{0, 16, 750, 155}, {16, 1231, 718, 105}, {299, 1138, 152, 176}};
         const float centre = scene.view.center().y;
         for (int i = 0; i < levels; ++i) {
             const Rect2 card{248, centre - CARD_H / 2 - (levels - 1 - i) * PITCH, 254, CARD_H};
@@ -249,6 +250,28 @@ TEST(FocusOnACard, TheLeadersFaceIsKeptOffThePlateWhereTheRoomAllows) {
     const Rect2 disciple = ChainScene::moved(chain.cards[1], by);
     EXPECT_GE(leader.position.y, 324 + FOCUS_MARGIN);
     EXPECT_LE(disciple.end().y, 1106 - FOCUS_MARGIN);
+}
+
+// A head peeking above the bottom frame is in view though its card's words lie under the
+// frame: behind a tab that rises above the frame (出战 and its lock) it is a head covered, so
+// the map moves until the frame hides it or the tab no longer does.
+TEST(FocusOnACard, AHeadPeekingAboveTheBottomFrameBehindATabCountsThoughItsWordsAreHidden) {
+    FocusScene s;
+    s.view = {0, 192, 750, 1004};
+    const Rect2 tab{560, 1150, 130, 150}, frame{16, 1231, 718, 105};
+    s.hud_bottom = {tab};
+    s.hud_edges = {{0, 16, 750, 155}, frame};
+    s.card = {248, 600, 254, 230};
+    const Rect2 head{600, 1200, 36, 40}, name{560, 1245, 130, 30}, realm{580, 1278, 90, 30};
+    s.faces = {head};
+    s.face_cards = {name.merge(realm)};
+    s.face_words = {{name, realm}};
+    const FocusPlace place = focus_place(s);
+    const Rect2 at = ChainScene::moved(head, place.shift);
+    const Rect2 hidden = at.intersection(frame);
+    const bool under_frame = hidden.size.y >= at.size.y * 0.9f;
+    EXPECT_TRUE(under_frame || !at.intersects(tab)) << "the head behind the tab at " << place.shift;
+    EXPECT_FLOAT_EQ(place.faces, 0.0f);
 }
 
 // A head slipped under the plate is out of view only with its card: while the card shows
