@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <map>
 #include <set>
 #include <string>
@@ -294,6 +295,209 @@ TEST(BasePool, PositionsOfTheHundredAndFortyTemplates) {
     ASSERT_GE(built.size(), 140u);
     for (size_t i = 0; i < 140; ++i)
         EXPECT_EQ(built[i].as_dict().get_string("id"), list[i].as_dict().get_string("id")) << i;
+}
+
+namespace {
+
+// One choice as the pool lists it: gain or setback with its scales, duel, route, crystals,
+// tier or recruit, then its cost.
+std::string choice_shape(const Dict& c) {
+    const Dict e = c.get_dict("effects");
+    const std::string cost = c.get_string("cost", "none");
+    std::string out;
+    if (const Dict recruit = e.get_dict("recruit"); !recruit.empty())
+        return recruit.get_string("roll_mode") + " " +
+               std::to_string(recruit.get_int("min_evaluation")) + ".." +
+               std::to_string(recruit.get_int("max_evaluation")) + ", crystal cost " +
+               std::to_string(c.get_int("jade_cost", 0));
+    if (c.has("next")) {
+        out = "route to " + c.get_string("next");
+    } else if (e.has("battle")) {
+        out = "duel";
+    } else if (e.has("recruit_jade")) {
+        out = "crystals " + std::to_string(e.get_int("recruit_jade"));
+        if (e.has("funds")) out += ", " + e.get_string("funds");
+    } else if (const Dict stats = e.get_dict("stats"); !stats.empty()) {
+        out = stats.begin()->second.as_float() < 0 ? "setback" : "gain";
+        if (e.has("martial_exp")) out += " + " + e.get_string("martial_exp");
+        if (e.has("funds")) out += " + " + e.get_string("funds");
+    } else {
+        for (const auto& row : EQUIPMENT_EVENT_RARITY)
+            if (e.has(row.kind))
+                out = "tier " + std::to_string(e.get_dict(row.kind).get_int("choice_tier"));
+    }
+    if (cost != "none") out += " (" + cost + ")";
+    return out;
+}
+
+// A template's nodes as the pool lists them; an equipment node names its kind and family.
+std::string template_shape(const Dict& tpl) {
+    const Dict nodes = tpl.get_dict("nodes");
+    std::string out;
+    for (const auto& [node_id, node] : nodes) {
+        if (!out.empty()) out += " — ";
+        if (nodes.size() > 1) out += node_id + ": ";
+        const Array choices = node.as_dict().get_array("choices");
+        for (const auto& row : EQUIPMENT_EVENT_RARITY) {
+            const Dict first = choices.get_dict(0).get_dict("effects");
+            if (first.has(row.kind))
+                out += std::string(row.kind) + ", family " +
+                       std::to_string(first.get_dict(row.kind).get_int("family")) + ": ";
+        }
+        for (size_t i = 0; i < choices.size(); ++i)
+            out += (i ? "; " : "") + choice_shape(choices.get_dict(static_cast<int64_t>(i)));
+    }
+    return out;
+}
+
+}  // namespace
+
+TEST(BasePool, EveryTemplateHoldsItsListedCategoryAndChoices) {
+    struct Row {
+        const char* id;
+        const char* category;
+        const char* shape;
+    };
+    const Row want[] = {
+        {"white_pill_furnace_fire", "cultivation", "gain + tiny_exp; gain; gain (low)"},
+        {"white_spirit_mouse_steals_pill", "battle", "gain; gain; duel"},
+        {"white_thunder_talisman_out_of_control", "calamity", "gain; gain + tiny_exp; setback"},
+        {"white_herb_field_insect_demon", "daily", "gain; gain; duel"},
+        {"white_scripture_broken_page", "cultivation", "gain + tiny_exp; gain; setback"},
+        {"white_refining_furnace_rings", "artifact", "gain + tiny_exp; gain; setback"},
+        {"white_guard_array_loose", "daily", "gain; gain; gain"},
+        {"white_spirit_vein_crack", "artifact", "gain; gain; setback"},
+        {"white_closed_door_restless_mind", "cultivation", "gain; gain; setback"},
+        {"white_teaching_mistake", "daily", "gain; gain + tiny_exp; setback"},
+        {"white_pill_bottle_mistake", "daily", "gain; gain; setback"},
+        {"white_wind_thunder_array", "cultivation", "gain; gain + tiny_exp; setback"},
+        {"white_spirit_bamboo_bloom", "artifact", "gain; gain; setback"},
+        {"white_old_incense_oath", "inheritance", "gain; gain; setback"},
+        {"white_loose_talisman_papers", "calamity", "gain; gain; setback"},
+        {"white_breakthrough_blocked", "cultivation", "gain; gain + tiny_exp; setback"},
+        {"white_treasury_damp_qi", "daily", "gain; gain; setback"},
+        {"white_pill_room_afterfire", "daily", "gain; gain; setback"},
+        {"white_array_eye_hum", "artifact", "gain; gain; setback"},
+        {"white_gate_spirit_mist", "daily", "gain; gain; setback"},
+        {"white_scripture_shelf_gray_light", "cultivation", "gain + tiny_exp; gain; setback"},
+        {"white_medicine_basket_leak", "trade", "gain; setback; gain (low)"},
+        {"white_spirit_crane_lost", "daily", "gain; gain; setback"},
+        {"white_night_spirit_lamp", "calamity", "gain; setback; gain (low)"},
+        {"white_stone_stele_crack_words", "inheritance", "gain; gain; setback"},
+        {"white_refining_scrap_glows", "artifact", "gain; gain + tiny_exp; setback"},
+        {"white_beast_pen_alarm", "daily", "gain; gain; gain"},
+        {"white_cloud_path_loose_stone", "calamity", "gain; gain; setback"},
+        {"white_market_short_measure", "trade",
+         "gain + tiny_reward; setback; gain + tiny_exp (low)"},
+        {"white_pill_fragrance_bees", "battle", "gain; gain; duel"},
+        {"green_spirit_spring_muddy", "calamity", "gain; gain; gain (low)"},
+        {"green_market_fake_material", "trade",
+         "gain + tiny_reward; setback; gain + small_exp (low)"},
+        {"green_spirit_beast_cub", "daily", "gain; setback; gain (low)"},
+        {"green_duel_platform_challenge", "battle", "gain + small_exp; duel; gain (low)"},
+        {"green_array_plate_crack", "artifact", "gain + small_exp; gain; setback"},
+        {"green_small_secret_realm_crack", "artifact",
+         "start: gain; route to inside_crack; gain — inside_crack: gain + small_reward; duel"},
+        {"green_outer_hall_demon_shadow", "calamity", "gain; gain; duel"},
+        {"green_fellow_disciple_pill_argument", "daily", "gain; gain; setback"},
+        {"green_array_spirit_asks_offering", "artifact", "gain; setback; gain (low)"},
+        {"green_spirit_beast_tests_courage", "battle", "gain; gain; duel"},
+        {"green_market_price_press", "trade",
+         "gain + tiny_reward; setback; gain + small_reward (low)"},
+        {"green_trial_stone_steps", "cultivation", "gain; gain + small_exp; setback"},
+        {"green_demonic_blood_talisman", "calamity", "gain; gain; duel"},
+        {"green_herb_valley_poison_mist", "calamity",
+         "start: gain; setback; route to inside_valley (low) — inside_valley: gain + small_reward; "
+         "duel"},
+        {"green_talisman_hall_wrong_ink", "daily", "gain; gain + small_exp; setback"},
+        {"green_spirit_mine_tide", "trade",
+         "gain + small_reward; duel; gain + medium_reward (low)"},
+        {"green_mist_ridge_array_gate", "artifact", "gain; duel; gain + small_exp (low)"},
+        {"green_green_snake_nest", "battle", "gain; duel; gain + small_exp (low)"},
+        {"green_frozen_message_talisman", "daily", "gain; gain; gain + small_exp (low)"},
+        {"green_spirit_grain_insect_wave", "calamity", "gain; duel; gain (low)"},
+        {"green_outer_demon_vine", "battle", "gain; gain; duel"},
+        {"green_old_cave_stone_door", "artifact", "gain; setback; gain (low)"},
+        {"green_lecture_hall_seat", "daily", "gain; gain; setback"},
+        {"green_pill_trial_fire", "cultivation", "gain; gain + small_exp; setback"},
+        {"blue_gate_medical_cultivator", "recruit",
+         "xunyuan_normal 0..2, crystal cost 0; xunyuan_high 1..4, crystal cost 2; xunyuan_special "
+         "5..7, crystal cost 20"},
+        {"blue_gate_traveling_array_master", "recruit",
+         "xunyuan_normal 0..2, crystal cost 0; xunyuan_high 1..4, crystal cost 2; xunyuan_special "
+         "5..7, crystal cost 20"},
+        {"blue_gate_guard_cultivator", "recruit",
+         "xunyuan_normal 0..2, crystal cost 0; xunyuan_high 1..4, crystal cost 2; xunyuan_special "
+         "5..7, crystal cost 20"},
+        {"blue_gate_refining_apprentice", "recruit",
+         "xunyuan_normal 0..2, crystal cost 0; xunyuan_high 1..4, crystal cost 2; xunyuan_special "
+         "5..7, crystal cost 20"},
+        {"blue_artifact_embryo", "artifact",
+         "artifact, family 1: tier 1; tier 2 (high); tier 3 (ad)"},
+        {"blue_martial_art_scroll", "martial_art",
+         "martial_art, family 0: tier 1; tier 2 (high); tier 3 (ad)"},
+        {"blue_secret_realm_crystal", "artifact",
+         "start: gain; route to take_crystal; gain — take_crystal: crystals 1; crystals 3, "
+         "small_penalty; crystals 3 (medium)"},
+        {"blue_enemy_sect_probe", "battle", "gain + medium_exp; duel; gain (medium)"},
+        {"blue_broken_tower_jade", "artifact",
+         "start: gain; route to take_jade; gain — take_jade: crystals 1; crystals 3, "
+         "small_penalty; crystals 3 (medium)"},
+        {"blue_black_robed_duel", "battle", "gain + medium_exp; duel; gain (medium)"},
+        {"blue_cave_pill_cauldron", "artifact", "gain + medium_exp; gain; setback"},
+        {"blue_market_broken_map", "trade",
+         "gain + small_reward; setback; gain + medium_reward (medium)"},
+        {"blue_forbidden_forest_stone_egg", "artifact", "gain; duel; gain (medium)"},
+        {"blue_heart_demon_echo", "cultivation", "gain + medium_exp; setback; gain (medium)"},
+        {"blue_founder_small_seal", "inheritance", "gain; gain; setback"},
+        {"blue_spirit_vein_dark_tide", "calamity", "gain; duel; gain (medium)"},
+        {"purple_old_armor_piece", "armor", "armor, family 1: tier 1; tier 2 (high); tier 3 (ad)"},
+        {"purple_thunder_crown_pattern", "crown",
+         "crown, family 0: tier 1; tier 2 (high); tier 3 (ad)"},
+        {"purple_spirit_vein_fire_calamity", "calamity",
+         "start: gain; duel; route to suppress_fire (medium) — suppress_fire: gain; gain + "
+         "large_exp; setback"},
+        {"purple_old_oath_in_record", "inheritance",
+         "start: route to old_oath; gain; setback — old_oath: gain + large_exp; gain; gain"},
+        {"purple_mirror_platform_asks_heart", "cultivation",
+         "gain + large_exp; setback; gain (medium)"},
+        {"purple_old_enemy_soul_shadow", "inheritance",
+         "start: route to old_story; duel; gain (medium) — old_story: gain + large_exp; gain; "
+         "setback"},
+        {"purple_ghost_market_contract", "trade", "gain + medium_reward; setback; gain (medium)"},
+        {"purple_pill_calamity_fire_crow", "calamity", "gain + large_exp; duel; gain (medium)"},
+        {"purple_forbidden_array_stele", "artifact", "gain + large_exp; duel; gain (medium)"},
+        {"purple_demon_king_borrows_path", "battle", "gain; gain; duel"},
+        {"gold_dream_well_heart_mirror", "heart_mirror",
+         "heart_mirror, family 1: tier 1; tier 2 (high); tier 3 (ad)"},
+        {"gold_wind_thunder_talisman", "talisman",
+         "talisman, family 0: tier 1; tier 2 (high); tier 3 (ad)"},
+        {"gold_half_sect_seal", "inheritance",
+         "start: route to seal_memory; setback; gain (high) — seal_memory: gain + huge_exp; gain; "
+         "gain"},
+        {"gold_beast_tide_mountain", "battle", "gain + large_reward; duel; crystals 3 (high)"},
+        {"gold_immortal_city_auction", "trade",
+         "gain + large_reward; gain; gain + large_reward (high)"},
+        {"gold_heart_demon_throne", "calamity", "gain; gain; setback"},
+        {"red_star_path_boots", "boots", "boots, family 1: tier 1; tier 2 (high); tier 3 (ad)"},
+        {"red_vientiane_accessory", "accessory",
+         "accessory, family 0: tier 1; tier 2 (high); tier 3 (ad)"},
+        {"red_heaven_gate_account", "inheritance",
+         "start: route to thunder; gain; gain (high) — thunder: duel; gain + huge_exp"},
+        {"red_founder_final_lesson", "inheritance",
+         "start: gain; route to benevolence; gain + huge_exp — benevolence: gain; gain; gain + "
+         "huge_exp (ad)"},
+    };
+    Array pool;
+    append_authored_pool(pool);
+    ASSERT_EQ(pool.size(), std::size(want));
+    for (size_t i = 0; i < std::size(want); ++i) {
+        const Dict tpl = pool.get_dict(static_cast<int64_t>(i));
+        SCOPED_TRACE(want[i].id);
+        EXPECT_EQ(tpl.get_string("id"), want[i].id);
+        EXPECT_EQ(tpl.get_string("category"), want[i].category);
+        EXPECT_EQ(template_shape(tpl), want[i].shape);
+    }
 }
 
 TEST(BasePool, ConstructorsKeepTheAuthoredLabelsAndSortOnlyByCost) {
