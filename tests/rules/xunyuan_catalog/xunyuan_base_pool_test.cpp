@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <iterator>
 #include <map>
 #include <set>
@@ -497,6 +498,222 @@ TEST(BasePool, EveryTemplateHoldsItsListedCategoryAndChoices) {
         EXPECT_EQ(tpl.get_string("id"), want[i].id);
         EXPECT_EQ(tpl.get_string("category"), want[i].category);
         EXPECT_EQ(template_shape(tpl), want[i].shape);
+    }
+}
+
+namespace {
+
+std::string scale_text(double scale) {
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "%g", scale);
+    std::string out = buf;
+    return out.find('.') == std::string::npos ? out + ".0" : out;
+}
+
+// One designed choice as its table lists it: the stat (−1 for a loss, + its exp scale),
+// nothing, funds, a route, or a battle with its win and loss stats and scale; then its cost.
+std::string designed_choice_shape(const Dict& c) {
+    const Dict e = c.get_dict("effects");
+    std::string out;
+    if (c.has("next")) {
+        out = "→ " + c.get_string("next");
+    } else if (const Dict b = e.get_dict("battle"); !b.empty()) {
+        out = "battle " + b.get_dict("win").get_dict("stats").keys().front() + "/" +
+              b.get_dict("loss").get_dict("stats").keys().front() + " ×" +
+              scale_text(b.get_float("scale", 1.0));
+    } else if (e.has("funds")) {
+        out = "funds " + e.get_string("funds");
+    } else if (const Dict stats = e.get_dict("stats"); !stats.empty()) {
+        out = stats.begin()->first;
+        if (stats.begin()->second.as_float() < 0) out += " −1";
+        if (e.has("martial_exp")) out += " + " + e.get_string("martial_exp");
+    } else {
+        out = "nothing";
+    }
+    const std::string cost = c.get_string("cost", "none");
+    if (cost != "none") out += " (" + cost + ")";
+    return out;
+}
+
+std::string designed_shape(const Dict& tpl) {
+    const Dict nodes = tpl.get_dict("nodes");
+    std::string out;
+    for (const auto& [node_id, node] : nodes) {
+        if (!out.empty()) out += " — ";
+        if (nodes.size() > 1) out += node_id + ": ";
+        const Array choices = node.as_dict().get_array("choices");
+        for (size_t i = 0; i < choices.size(); ++i)
+            out +=
+                (i ? "; " : "") + designed_choice_shape(choices.get_dict(static_cast<int64_t>(i)));
+    }
+    return out;
+}
+
+}  // namespace
+
+// The rows in their stored order: a costly choice stands after the free ones.
+TEST(DesignedExpansion, EveryTemplateHoldsItsListedPersonAndChoices) {
+    struct Row {
+        const char* id;
+        int64_t rarity;
+        const char* category;
+        const char* type;
+        const char* gender;
+        int64_t realm, sublevel;
+        const char* shape;
+    };
+    const Row want[] = {
+        {"white_dan_room_junior", 1, "daily", "gate_tales", "男", 0, 2,
+         "comprehension; initiative; nothing"},
+        {"white_herb_field_dew_guest", 1, "daily", "gate_tales", "女", 0, 3,
+         "defense; initiative; comprehension"},
+        {"white_talisman_hall_ink_borrower", 1, "daily", "gate_tales", "男", 0, 3,
+         "initiative; comprehension; defense"},
+        {"white_gate_path_asking_cultivator", 1, "daily", "gate_tales", "男", 0, 4,
+         "defense; comprehension; initiative"},
+        {"white_beast_shed_boy", 1, "daily", "gate_tales", "男", 0, 2,
+         "vitality; initiative; vitality −1"},
+        {"white_scripture_copyist", 1, "cultivation", "practice_insight", "男", 0, 3,
+         "initiative; comprehension; defense"},
+        {"white_array_plate_repairer", 1, "daily", "gate_tales", "女", 0, 4,
+         "defense; comprehension; defense −1"},
+        {"white_market_herb_child", 1, "trade", "market_chance", "女", 0, 2,
+         "comprehension; funds small_reward; initiative"},
+        {"white_late_lesson_guest", 1, "cultivation", "practice_insight", "男", 0, 4,
+         "comprehension; initiative; nothing"},
+        {"white_mountain_lamp_guard", 1, "daily", "gate_tales", "男", 0, 4,
+         "defense; speed; initiative −1"},
+        {"green_green_robed_array_cultivator", 2, "artifact", "secret_trace", "男", 1, 2,
+         "defense; comprehension; initiative"},
+        {"green_pill_poison_healer", 2, "calamity", "ill_omen", "女", 1, 3,
+         "defense; vitality −1; comprehension (low)"},
+        {"green_market_bargain_trader", 2, "trade", "market_chance", "女", 1, 4,
+         "comprehension; funds medium_reward; defense"},
+        {"green_beast_losing_control_tamer", 2, "calamity", "ill_omen", "女", 1, 4,
+         "defense; speed; vitality −1"},
+        {"green_duel_platform_outer_disciple", 2, "battle", "dao_duel", "男", 1, 4,
+         "battle attack/defense ×0.94; initiative; nothing"},
+        {"green_night_patrol_shadow_cultivator", 2, "calamity", "ill_omen", "男", 1, 4,
+         "comprehension; battle attack/vitality ×0.95; defense"},
+        {"green_broken_seal_treasure_hunter", 2, "artifact", "secret_trace", "男", 1, 4,
+         "comprehension; funds medium_reward; vitality −1"},
+        {"green_small_sect_steward", 2, "inheritance", "dao_echo", "男", 1, 4,
+         "comprehension; initiative; nothing"},
+        {"blue_black_robed_sword_tester", 3, "battle", "dao_duel", "男", 2, 3,
+         "battle attack/defense ×0.98; comprehension; initiative (medium)"},
+        {"blue_cave_map_keeper", 3, "artifact", "secret_trace", "男", 2, 4,
+         "start: → map_check; comprehension; defense (medium) — map_check: speed; defense; "
+         "vitality −1"},
+        {"blue_spirit_vein_healer", 3, "calamity", "ill_omen", "女", 2, 4,
+         "defense; comprehension; vitality −1"},
+        {"blue_returning_exile_seal", 3, "inheritance", "dao_echo", "男", 2, 4,
+         "comprehension; initiative; defense"},
+        {"blue_market_appraiser_elder", 3, "trade", "market_chance", "男", 2, 4,
+         "comprehension; defense; funds large_reward (medium)"},
+        {"purple_demon_cultivator_borrows_array", 4, "battle", "dao_duel", "男", 3, 4,
+         "start: → array_oath; battle attack/vitality ×1.0; funds large_reward (high) — "
+         "array_oath: initiative; defense; defense −1"},
+        {"purple_cloud_boat_talisman_master", 4, "artifact", "secret_trace", "男", 3, 4,
+         "comprehension; vitality −1; defense (high)"},
+        {"purple_fallen_sect_heir", 4, "inheritance", "dao_echo", "男", 3, 4,
+         "comprehension; battle attack/defense ×1.01; initiative"},
+        {"gold_mystic_mirror_fairy", 5, "cultivation", "practice_insight", "女", 4, 4,
+         "start: → mirror_step; initiative; defense (high) — mirror_step: comprehension + "
+         "huge_exp; initiative; comprehension −1"},
+        {"gold_rival_sect_protector", 5, "battle", "dao_duel", "男", 4, 4,
+         "battle defense/vitality ×1.03; initiative; comprehension"},
+        {"red_abandoned_thunder_envoy", 6, "inheritance", "heaven_line", "男", 5, 4,
+         "start: → thunder_chain; defense; battle attack/vitality ×1.05 — thunder_chain: "
+         "comprehension + huge_exp; attack; initiative (high)"},
+        {"red_ancestral_soul_lamp_keeper", 6, "inheritance", "heaven_line", "男", 6, 4,
+         "start: → soul_lamp; initiative; vitality −1 — soul_lamp: defense; comprehension + "
+         "huge_exp; initiative"},
+    };
+    Array list;
+    append_designed_expansion(list);
+    ASSERT_EQ(list.size(), std::size(want));
+    for (size_t i = 0; i < std::size(want); ++i) {
+        const Row& w = want[i];
+        const Dict tpl = list.get_dict(static_cast<int64_t>(i));
+        SCOPED_TRACE(w.id);
+        EXPECT_EQ(tpl.get_string("id"), w.id);
+        EXPECT_EQ(tpl.get_int("rarity", 0), w.rarity);
+        EXPECT_EQ(tpl.get_string("category"), w.category);
+        EXPECT_EQ(tpl.get_string("type_id"), w.type);
+        const Dict person = tpl.get_dict("encounter");
+        EXPECT_EQ(person.get_string("gender"), w.gender);
+        EXPECT_EQ(person.get_int("jianghu_level_index", -1), w.realm);
+        EXPECT_EQ(person.get_int("jianghu_sublevel_index", -1), w.sublevel);
+        EXPECT_EQ(designed_shape(tpl), w.shape);
+    }
+}
+
+TEST(ResourceExpansion, EveryTemplateHoldsItsListedReward) {
+    struct Row {
+        const char* id;
+        int64_t rarity;
+        const char* type;
+        const char* category;
+        const char* reward;
+        const char* safe_stat;
+    };
+    const Row want[] = {
+        {"white_market_lost_purse", 1, "market_chance", "trade", "funds tiny_reward", "defense"},
+        {"white_herb_drying_surplus", 1, "gate_tales", "daily", "funds small_reward", "initiative"},
+        {"green_spirit_rice_bulk_sale", 2, "market_chance", "trade", "funds small_reward",
+         "defense"},
+        {"green_abandoned_mine_cart", 2, "secret_trace", "artifact", "funds medium_reward",
+         "defense"},
+        {"green_market_storage_compensation", 2, "market_chance", "trade", "funds medium_reward",
+         "initiative"},
+        {"blue_auction_missed_lot", 3, "market_chance", "trade", "funds medium_reward",
+         "initiative"},
+        {"blue_old_sect_debt_note", 3, "dao_echo", "inheritance", "funds large_reward",
+         "initiative"},
+        {"purple_ghost_city_price_gap", 4, "market_chance", "trade", "funds large_reward",
+         "defense"},
+        {"gold_ancient_treasury_dividend", 5, "dao_echo", "inheritance", "funds large_reward",
+         "initiative"},
+        {"red_heaven_market_refund", 6, "heaven_line", "inheritance", "funds large_reward",
+         "initiative"},
+        {"white_well_wall_crystal", 1, "secret_trace", "artifact", "recruit_jade 1", "defense"},
+        {"white_spirit_bird_crystal", 1, "gate_tales", "daily", "recruit_jade 1", "initiative"},
+        {"green_cave_drip_crystal", 2, "secret_trace", "artifact", "recruit_jade 2", "defense"},
+        {"green_array_core_crystal", 2, "secret_trace", "artifact", "recruit_jade 2", "defense"},
+        {"green_moon_pool_crystal", 2, "secret_trace", "artifact", "recruit_jade 2", "initiative"},
+        {"blue_mine_vein_crystal_cluster", 3, "secret_trace", "artifact", "recruit_jade 3",
+         "defense"},
+        {"blue_merchant_crystal_payment", 3, "market_chance", "trade", "recruit_jade 3",
+         "initiative"},
+        {"purple_thunder_crystal_nest", 4, "secret_trace", "artifact", "recruit_jade 5", "defense"},
+        {"gold_dragon_scale_crystal", 5, "dao_echo", "inheritance", "recruit_jade 8", "defense"},
+        {"red_celestial_crystal_rain", 6, "heaven_line", "inheritance", "recruit_jade 12",
+         "defense"},
+    };
+    Array list;
+    append_resource_expansion(list);
+    ASSERT_EQ(list.size(), std::size(want));
+    for (size_t i = 0; i < std::size(want); ++i) {
+        const Row& w = want[i];
+        const Dict tpl = list.get_dict(static_cast<int64_t>(i));
+        SCOPED_TRACE(w.id);
+        EXPECT_EQ(tpl.get_string("id"), w.id);
+        EXPECT_EQ(tpl.get_int("rarity", 0), w.rarity);
+        EXPECT_EQ(tpl.get_string("type_id"), w.type);
+        EXPECT_EQ(tpl.get_string("category"), w.category);
+        EXPECT_TRUE(tpl.get_dict("encounter").empty());
+        const Array choices = node_choices(tpl, "start");
+        ASSERT_EQ(choices.size(), 3u);
+        const Dict reward = choices.get_dict(0).get_dict("effects");
+        EXPECT_EQ(reward.has("funds")
+                      ? "funds " + reward.get_string("funds")
+                      : "recruit_jade " + std::to_string(reward.get_int("recruit_jade")),
+                  w.reward);
+        EXPECT_EQ(choices.get_dict(1).get_dict("effects").get_dict("stats"),
+                  (Dict{{"comprehension", 1.0}}));
+        EXPECT_EQ(choices.get_dict(2).get_dict("effects").get_dict("stats"),
+                  (Dict{{w.safe_stat, 1.0}}));
+        for (const Value& c : choices) EXPECT_EQ(c.as_dict().get_string("cost", "none"), "none");
     }
 }
 
