@@ -767,6 +767,47 @@ TEST(BasePool, ConstructorsKeepTheAuthoredLabelsAndSortOnlyByCost) {
               -1.0);
 }
 
+TEST(BasePool, ThePersonsMetHoldTheirListedIdentity) {
+    struct Row {
+        const char* id;
+        const char* name;
+        const char* role;
+        const char* gender;
+        int64_t realm, sublevel;
+        const char* color;
+    } want[] = {
+        {"white_spirit_mouse_steals_pill", "金须灵鼠", "药库小妖", "男", 0, 3, "#8f9b82"},
+        {"white_herb_field_insect_demon", "噬根虫妖", "药田小妖", "男", 0, 2, "#8f9b82"},
+        {"green_spirit_beast_tests_courage", "山中灵兽", "成年灵兽", "男", 1, 1, "#739f6b"},
+        {"green_talisman_hall_wrong_ink", "方既白", "符堂弟子", "男", 1, 0, "#739f6b"},
+        {"green_green_snake_nest", "青鳞蛇母", "山涧妖修", "女", 1, 1, "#739f6b"},
+        {"blue_gate_medical_cultivator", "背药箱医修", "山门来客", "男", 2, 0, "#4f82b8"},
+        {"blue_gate_traveling_array_master", "游方阵师", "山门来客", "男", 2, 0, "#4f82b8"},
+        {"blue_gate_guard_cultivator", "护阵散修", "山门来客", "男", 2, 0, "#4f82b8"},
+        {"blue_gate_refining_apprentice", "炼器小师", "山门来客", "男", 2, 0, "#4f82b8"},
+        {"blue_enemy_sect_probe", "崔岳", "紫霄宗执事", "男", 2, 0, "#4f82b8"},
+        {"gold_beast_tide_mountain", "白猿王", "万兽山王", "男", 4, 2, "#b58a3f"},
+        {"red_heaven_gate_account", "执雷真官", "天门雷官", "男", 5, 0, "#c44d4d"},
+        {"red_founder_final_lesson", "开山祖师", "祖师真影", "男", 7, 9, "#c23f4e"},
+    };
+    Array pool;
+    append_authored_pool(pool);
+    std::set<std::string> met;
+    for (const Value& v : pool)
+        if (!v.as_dict().get_dict("encounter").empty()) met.insert(v.as_dict().get_string("id"));
+    EXPECT_EQ(met.size(), std::size(want));
+    for (const Row& w : want) {
+        SCOPED_TRACE(w.id);
+        const Dict person = find_template(pool, w.id).get_dict("encounter");
+        EXPECT_EQ(person.get_string("name"), w.name);
+        EXPECT_EQ(person.get_string("role"), w.role);
+        EXPECT_EQ(person.get_string("gender"), w.gender);
+        EXPECT_EQ(person.get_int("jianghu_level_index", -1), w.realm);
+        EXPECT_EQ(person.get_int("jianghu_sublevel_index", -1), w.sublevel);
+        EXPECT_EQ(person.get_string("color"), w.color);
+    }
+}
+
 TEST(BasePool, PersonsOmensAndOpponents) {
     Array list = base_list();
     for (Value& v : list) normalize_template_event_rarity(v.as_dict());
