@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <iterator>
 #include <map>
 #include <set>
 #include <string>
@@ -296,6 +298,425 @@ TEST(BasePool, PositionsOfTheHundredAndFortyTemplates) {
         EXPECT_EQ(built[i].as_dict().get_string("id"), list[i].as_dict().get_string("id")) << i;
 }
 
+namespace {
+
+// One choice as the pool lists it: gain or setback with its scales, duel, route, crystals,
+// tier or recruit, then its cost.
+std::string choice_shape(const Dict& c) {
+    const Dict e = c.get_dict("effects");
+    const std::string cost = c.get_string("cost", "none");
+    std::string out;
+    if (const Dict recruit = e.get_dict("recruit"); !recruit.empty())
+        return recruit.get_string("roll_mode") + " " +
+               std::to_string(recruit.get_int("min_evaluation")) + ".." +
+               std::to_string(recruit.get_int("max_evaluation")) + ", crystal cost " +
+               std::to_string(c.get_int("jade_cost", 0));
+    if (c.has("next")) {
+        out = "route to " + c.get_string("next");
+    } else if (e.has("battle")) {
+        out = "duel";
+    } else if (e.has("recruit_jade")) {
+        out = "crystals " + std::to_string(e.get_int("recruit_jade"));
+        if (e.has("funds")) out += ", " + e.get_string("funds");
+    } else if (const Dict stats = e.get_dict("stats"); !stats.empty()) {
+        out = stats.begin()->second.as_float() < 0 ? "setback" : "gain";
+        if (e.has("martial_exp")) out += " + " + e.get_string("martial_exp");
+        if (e.has("funds")) out += " + " + e.get_string("funds");
+    } else {
+        for (const auto& row : EQUIPMENT_EVENT_RARITY)
+            if (e.has(row.kind))
+                out = "tier " + std::to_string(e.get_dict(row.kind).get_int("choice_tier"));
+    }
+    if (cost != "none") out += " (" + cost + ")";
+    return out;
+}
+
+// A template's nodes as the pool lists them; an equipment node names its kind and family.
+std::string template_shape(const Dict& tpl) {
+    const Dict nodes = tpl.get_dict("nodes");
+    std::string out;
+    for (const auto& [node_id, node] : nodes) {
+        if (!out.empty()) out += " — ";
+        if (nodes.size() > 1) out += node_id + ": ";
+        const Array choices = node.as_dict().get_array("choices");
+        for (const auto& row : EQUIPMENT_EVENT_RARITY) {
+            const Dict first = choices.get_dict(0).get_dict("effects");
+            if (first.has(row.kind))
+                out += std::string(row.kind) + ", family " +
+                       std::to_string(first.get_dict(row.kind).get_int("family")) + ": ";
+        }
+        for (size_t i = 0; i < choices.size(); ++i)
+            out += (i ? "; " : "") + choice_shape(choices.get_dict(static_cast<int64_t>(i)));
+    }
+    return out;
+}
+
+}  // namespace
+
+TEST(BasePool, EveryTemplateHoldsItsListedCategoryAndChoices) {
+    struct Row {
+        const char* id;
+        const char* category;
+        const char* shape;
+    };
+    const Row want[] = {
+        {"white_pill_furnace_fire", "cultivation", "gain + tiny_exp; gain; gain (low)"},
+        {"white_spirit_mouse_steals_pill", "battle", "gain; gain; duel"},
+        {"white_thunder_talisman_out_of_control", "calamity", "gain; gain + tiny_exp; setback"},
+        {"white_herb_field_insect_demon", "daily", "gain; gain; duel"},
+        {"white_scripture_broken_page", "cultivation", "gain + tiny_exp; gain; setback"},
+        {"white_refining_furnace_rings", "artifact", "gain + tiny_exp; gain; setback"},
+        {"white_guard_array_loose", "daily", "gain; gain; gain"},
+        {"white_spirit_vein_crack", "artifact", "gain; gain; setback"},
+        {"white_closed_door_restless_mind", "cultivation", "gain; gain; setback"},
+        {"white_teaching_mistake", "daily", "gain; gain + tiny_exp; setback"},
+        {"white_pill_bottle_mistake", "daily", "gain; gain; setback"},
+        {"white_wind_thunder_array", "cultivation", "gain; gain + tiny_exp; setback"},
+        {"white_spirit_bamboo_bloom", "artifact", "gain; gain; setback"},
+        {"white_old_incense_oath", "inheritance", "gain; gain; setback"},
+        {"white_loose_talisman_papers", "calamity", "gain; gain; setback"},
+        {"white_breakthrough_blocked", "cultivation", "gain; gain + tiny_exp; setback"},
+        {"white_treasury_damp_qi", "daily", "gain; gain; setback"},
+        {"white_pill_room_afterfire", "daily", "gain; gain; setback"},
+        {"white_array_eye_hum", "artifact", "gain; gain; setback"},
+        {"white_gate_spirit_mist", "daily", "gain; gain; setback"},
+        {"white_scripture_shelf_gray_light", "cultivation", "gain + tiny_exp; gain; setback"},
+        {"white_medicine_basket_leak", "trade", "gain; setback; gain (low)"},
+        {"white_spirit_crane_lost", "daily", "gain; gain; setback"},
+        {"white_night_spirit_lamp", "calamity", "gain; setback; gain (low)"},
+        {"white_stone_stele_crack_words", "inheritance", "gain; gain; setback"},
+        {"white_refining_scrap_glows", "artifact", "gain; gain + tiny_exp; setback"},
+        {"white_beast_pen_alarm", "daily", "gain; gain; gain"},
+        {"white_cloud_path_loose_stone", "calamity", "gain; gain; setback"},
+        {"white_market_short_measure", "trade",
+         "gain + tiny_reward; setback; gain + tiny_exp (low)"},
+        {"white_pill_fragrance_bees", "battle", "gain; gain; duel"},
+        {"green_spirit_spring_muddy", "calamity", "gain; gain; gain (low)"},
+        {"green_market_fake_material", "trade",
+         "gain + tiny_reward; setback; gain + small_exp (low)"},
+        {"green_spirit_beast_cub", "daily", "gain; setback; gain (low)"},
+        {"green_duel_platform_challenge", "battle", "gain + small_exp; duel; gain (low)"},
+        {"green_array_plate_crack", "artifact", "gain + small_exp; gain; setback"},
+        {"green_small_secret_realm_crack", "artifact",
+         "start: gain; route to inside_crack; gain — inside_crack: gain + small_reward; duel"},
+        {"green_outer_hall_demon_shadow", "calamity", "gain; gain; duel"},
+        {"green_fellow_disciple_pill_argument", "daily", "gain; gain; setback"},
+        {"green_array_spirit_asks_offering", "artifact", "gain; setback; gain (low)"},
+        {"green_spirit_beast_tests_courage", "battle", "gain; gain; duel"},
+        {"green_market_price_press", "trade",
+         "gain + tiny_reward; setback; gain + small_reward (low)"},
+        {"green_trial_stone_steps", "cultivation", "gain; gain + small_exp; setback"},
+        {"green_demonic_blood_talisman", "calamity", "gain; gain; duel"},
+        {"green_herb_valley_poison_mist", "calamity",
+         "start: gain; setback; route to inside_valley (low) — inside_valley: gain + small_reward; "
+         "duel"},
+        {"green_talisman_hall_wrong_ink", "daily", "gain; gain + small_exp; setback"},
+        {"green_spirit_mine_tide", "trade",
+         "gain + small_reward; duel; gain + medium_reward (low)"},
+        {"green_mist_ridge_array_gate", "artifact", "gain; duel; gain + small_exp (low)"},
+        {"green_green_snake_nest", "battle", "gain; duel; gain + small_exp (low)"},
+        {"green_frozen_message_talisman", "daily", "gain; gain; gain + small_exp (low)"},
+        {"green_spirit_grain_insect_wave", "calamity", "gain; duel; gain (low)"},
+        {"green_outer_demon_vine", "battle", "gain; gain; duel"},
+        {"green_old_cave_stone_door", "artifact", "gain; setback; gain (low)"},
+        {"green_lecture_hall_seat", "daily", "gain; gain; setback"},
+        {"green_pill_trial_fire", "cultivation", "gain; gain + small_exp; setback"},
+        {"blue_gate_medical_cultivator", "recruit",
+         "xunyuan_normal 0..2, crystal cost 0; xunyuan_high 1..4, crystal cost 2; xunyuan_special "
+         "5..7, crystal cost 20"},
+        {"blue_gate_traveling_array_master", "recruit",
+         "xunyuan_normal 0..2, crystal cost 0; xunyuan_high 1..4, crystal cost 2; xunyuan_special "
+         "5..7, crystal cost 20"},
+        {"blue_gate_guard_cultivator", "recruit",
+         "xunyuan_normal 0..2, crystal cost 0; xunyuan_high 1..4, crystal cost 2; xunyuan_special "
+         "5..7, crystal cost 20"},
+        {"blue_gate_refining_apprentice", "recruit",
+         "xunyuan_normal 0..2, crystal cost 0; xunyuan_high 1..4, crystal cost 2; xunyuan_special "
+         "5..7, crystal cost 20"},
+        {"blue_artifact_embryo", "artifact",
+         "artifact, family 1: tier 1; tier 2 (high); tier 3 (ad)"},
+        {"blue_martial_art_scroll", "martial_art",
+         "martial_art, family 0: tier 1; tier 2 (high); tier 3 (ad)"},
+        {"blue_secret_realm_crystal", "artifact",
+         "start: gain; route to take_crystal; gain — take_crystal: crystals 1; crystals 3, "
+         "small_penalty; crystals 3 (medium)"},
+        {"blue_enemy_sect_probe", "battle", "gain + medium_exp; duel; gain (medium)"},
+        {"blue_broken_tower_jade", "artifact",
+         "start: gain; route to take_jade; gain — take_jade: crystals 1; crystals 3, "
+         "small_penalty; crystals 3 (medium)"},
+        {"blue_black_robed_duel", "battle", "gain + medium_exp; duel; gain (medium)"},
+        {"blue_cave_pill_cauldron", "artifact", "gain + medium_exp; gain; setback"},
+        {"blue_market_broken_map", "trade",
+         "gain + small_reward; setback; gain + medium_reward (medium)"},
+        {"blue_forbidden_forest_stone_egg", "artifact", "gain; duel; gain (medium)"},
+        {"blue_heart_demon_echo", "cultivation", "gain + medium_exp; setback; gain (medium)"},
+        {"blue_founder_small_seal", "inheritance", "gain; gain; setback"},
+        {"blue_spirit_vein_dark_tide", "calamity", "gain; duel; gain (medium)"},
+        {"purple_old_armor_piece", "armor", "armor, family 1: tier 1; tier 2 (high); tier 3 (ad)"},
+        {"purple_thunder_crown_pattern", "crown",
+         "crown, family 0: tier 1; tier 2 (high); tier 3 (ad)"},
+        {"purple_spirit_vein_fire_calamity", "calamity",
+         "start: gain; duel; route to suppress_fire (medium) — suppress_fire: gain; gain + "
+         "large_exp; setback"},
+        {"purple_old_oath_in_record", "inheritance",
+         "start: route to old_oath; gain; setback — old_oath: gain + large_exp; gain; gain"},
+        {"purple_mirror_platform_asks_heart", "cultivation",
+         "gain + large_exp; setback; gain (medium)"},
+        {"purple_old_enemy_soul_shadow", "inheritance",
+         "start: route to old_story; duel; gain (medium) — old_story: gain + large_exp; gain; "
+         "setback"},
+        {"purple_ghost_market_contract", "trade", "gain + medium_reward; setback; gain (medium)"},
+        {"purple_pill_calamity_fire_crow", "calamity", "gain + large_exp; duel; gain (medium)"},
+        {"purple_forbidden_array_stele", "artifact", "gain + large_exp; duel; gain (medium)"},
+        {"purple_demon_king_borrows_path", "battle", "gain; gain; duel"},
+        {"gold_dream_well_heart_mirror", "heart_mirror",
+         "heart_mirror, family 1: tier 1; tier 2 (high); tier 3 (ad)"},
+        {"gold_wind_thunder_talisman", "talisman",
+         "talisman, family 0: tier 1; tier 2 (high); tier 3 (ad)"},
+        {"gold_half_sect_seal", "inheritance",
+         "start: route to seal_memory; setback; gain (high) — seal_memory: gain + huge_exp; gain; "
+         "gain"},
+        {"gold_beast_tide_mountain", "battle", "gain + large_reward; duel; crystals 3 (high)"},
+        {"gold_immortal_city_auction", "trade",
+         "gain + large_reward; gain; gain + large_reward (high)"},
+        {"gold_heart_demon_throne", "calamity", "gain; gain; setback"},
+        {"red_star_path_boots", "boots", "boots, family 1: tier 1; tier 2 (high); tier 3 (ad)"},
+        {"red_vientiane_accessory", "accessory",
+         "accessory, family 0: tier 1; tier 2 (high); tier 3 (ad)"},
+        {"red_heaven_gate_account", "inheritance",
+         "start: route to thunder; gain; gain (high) — thunder: duel; gain + huge_exp"},
+        {"red_founder_final_lesson", "inheritance",
+         "start: gain; route to benevolence; gain + huge_exp — benevolence: gain; gain; gain + "
+         "huge_exp (ad)"},
+    };
+    Array pool;
+    append_authored_pool(pool);
+    ASSERT_EQ(pool.size(), std::size(want));
+    for (size_t i = 0; i < std::size(want); ++i) {
+        const Dict tpl = pool.get_dict(static_cast<int64_t>(i));
+        SCOPED_TRACE(want[i].id);
+        EXPECT_EQ(tpl.get_string("id"), want[i].id);
+        EXPECT_EQ(tpl.get_string("category"), want[i].category);
+        EXPECT_EQ(template_shape(tpl), want[i].shape);
+    }
+}
+
+namespace {
+
+std::string scale_text(double scale) {
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "%g", scale);
+    std::string out = buf;
+    return out.find('.') == std::string::npos ? out + ".0" : out;
+}
+
+// One designed choice as its table lists it: the stat (−1 for a loss, + its exp scale),
+// nothing, funds, a route, or a battle with its win and loss stats and scale; then its cost.
+std::string designed_choice_shape(const Dict& c) {
+    const Dict e = c.get_dict("effects");
+    std::string out;
+    if (c.has("next")) {
+        out = "→ " + c.get_string("next");
+    } else if (const Dict b = e.get_dict("battle"); !b.empty()) {
+        out = "battle " + b.get_dict("win").get_dict("stats").keys().front() + "/" +
+              b.get_dict("loss").get_dict("stats").keys().front() + " ×" +
+              scale_text(b.get_float("scale", 1.0));
+    } else if (e.has("funds")) {
+        out = "funds " + e.get_string("funds");
+    } else if (const Dict stats = e.get_dict("stats"); !stats.empty()) {
+        out = stats.begin()->first;
+        if (stats.begin()->second.as_float() < 0) out += " −1";
+        if (e.has("martial_exp")) out += " + " + e.get_string("martial_exp");
+    } else {
+        out = "nothing";
+    }
+    const std::string cost = c.get_string("cost", "none");
+    if (cost != "none") out += " (" + cost + ")";
+    return out;
+}
+
+std::string designed_shape(const Dict& tpl) {
+    const Dict nodes = tpl.get_dict("nodes");
+    std::string out;
+    for (const auto& [node_id, node] : nodes) {
+        if (!out.empty()) out += " — ";
+        if (nodes.size() > 1) out += node_id + ": ";
+        const Array choices = node.as_dict().get_array("choices");
+        for (size_t i = 0; i < choices.size(); ++i)
+            out +=
+                (i ? "; " : "") + designed_choice_shape(choices.get_dict(static_cast<int64_t>(i)));
+    }
+    return out;
+}
+
+}  // namespace
+
+// The rows in their stored order: a costly choice stands after the free ones.
+TEST(DesignedExpansion, EveryTemplateHoldsItsListedPersonAndChoices) {
+    struct Row {
+        const char* id;
+        int64_t rarity;
+        const char* category;
+        const char* type;
+        const char* gender;
+        int64_t realm, sublevel;
+        const char* shape;
+    };
+    const Row want[] = {
+        {"white_dan_room_junior", 1, "daily", "gate_tales", "男", 0, 2,
+         "comprehension; initiative; nothing"},
+        {"white_herb_field_dew_guest", 1, "daily", "gate_tales", "女", 0, 3,
+         "defense; initiative; comprehension"},
+        {"white_talisman_hall_ink_borrower", 1, "daily", "gate_tales", "男", 0, 3,
+         "initiative; comprehension; defense"},
+        {"white_gate_path_asking_cultivator", 1, "daily", "gate_tales", "男", 0, 4,
+         "defense; comprehension; initiative"},
+        {"white_beast_shed_boy", 1, "daily", "gate_tales", "男", 0, 2,
+         "vitality; initiative; vitality −1"},
+        {"white_scripture_copyist", 1, "cultivation", "practice_insight", "男", 0, 3,
+         "initiative; comprehension; defense"},
+        {"white_array_plate_repairer", 1, "daily", "gate_tales", "女", 0, 4,
+         "defense; comprehension; defense −1"},
+        {"white_market_herb_child", 1, "trade", "market_chance", "女", 0, 2,
+         "comprehension; funds small_reward; initiative"},
+        {"white_late_lesson_guest", 1, "cultivation", "practice_insight", "男", 0, 4,
+         "comprehension; initiative; nothing"},
+        {"white_mountain_lamp_guard", 1, "daily", "gate_tales", "男", 0, 4,
+         "defense; speed; initiative −1"},
+        {"green_green_robed_array_cultivator", 2, "artifact", "secret_trace", "男", 1, 2,
+         "defense; comprehension; initiative"},
+        {"green_pill_poison_healer", 2, "calamity", "ill_omen", "女", 1, 3,
+         "defense; vitality −1; comprehension (low)"},
+        {"green_market_bargain_trader", 2, "trade", "market_chance", "女", 1, 4,
+         "comprehension; funds medium_reward; defense"},
+        {"green_beast_losing_control_tamer", 2, "calamity", "ill_omen", "女", 1, 4,
+         "defense; speed; vitality −1"},
+        {"green_duel_platform_outer_disciple", 2, "battle", "dao_duel", "男", 1, 4,
+         "battle attack/defense ×0.94; initiative; nothing"},
+        {"green_night_patrol_shadow_cultivator", 2, "calamity", "ill_omen", "男", 1, 4,
+         "comprehension; battle attack/vitality ×0.95; defense"},
+        {"green_broken_seal_treasure_hunter", 2, "artifact", "secret_trace", "男", 1, 4,
+         "comprehension; funds medium_reward; vitality −1"},
+        {"green_small_sect_steward", 2, "inheritance", "dao_echo", "男", 1, 4,
+         "comprehension; initiative; nothing"},
+        {"blue_black_robed_sword_tester", 3, "battle", "dao_duel", "男", 2, 3,
+         "battle attack/defense ×0.98; comprehension; initiative (medium)"},
+        {"blue_cave_map_keeper", 3, "artifact", "secret_trace", "男", 2, 4,
+         "start: → map_check; comprehension; defense (medium) — map_check: speed; defense; "
+         "vitality −1"},
+        {"blue_spirit_vein_healer", 3, "calamity", "ill_omen", "女", 2, 4,
+         "defense; comprehension; vitality −1"},
+        {"blue_returning_exile_seal", 3, "inheritance", "dao_echo", "男", 2, 4,
+         "comprehension; initiative; defense"},
+        {"blue_market_appraiser_elder", 3, "trade", "market_chance", "男", 2, 4,
+         "comprehension; defense; funds large_reward (medium)"},
+        {"purple_demon_cultivator_borrows_array", 4, "battle", "dao_duel", "男", 3, 4,
+         "start: → array_oath; battle attack/vitality ×1.0; funds large_reward (high) — "
+         "array_oath: initiative; defense; defense −1"},
+        {"purple_cloud_boat_talisman_master", 4, "artifact", "secret_trace", "男", 3, 4,
+         "comprehension; vitality −1; defense (high)"},
+        {"purple_fallen_sect_heir", 4, "inheritance", "dao_echo", "男", 3, 4,
+         "comprehension; battle attack/defense ×1.01; initiative"},
+        {"gold_mystic_mirror_fairy", 5, "cultivation", "practice_insight", "女", 4, 4,
+         "start: → mirror_step; initiative; defense (high) — mirror_step: comprehension + "
+         "huge_exp; initiative; comprehension −1"},
+        {"gold_rival_sect_protector", 5, "battle", "dao_duel", "男", 4, 4,
+         "battle defense/vitality ×1.03; initiative; comprehension"},
+        {"red_abandoned_thunder_envoy", 6, "inheritance", "heaven_line", "男", 5, 4,
+         "start: → thunder_chain; defense; battle attack/vitality ×1.05 — thunder_chain: "
+         "comprehension + huge_exp; attack; initiative (high)"},
+        {"red_ancestral_soul_lamp_keeper", 6, "inheritance", "heaven_line", "男", 6, 4,
+         "start: → soul_lamp; initiative; vitality −1 — soul_lamp: defense; comprehension + "
+         "huge_exp; initiative"},
+    };
+    Array list;
+    append_designed_expansion(list);
+    ASSERT_EQ(list.size(), std::size(want));
+    for (size_t i = 0; i < std::size(want); ++i) {
+        const Row& w = want[i];
+        const Dict tpl = list.get_dict(static_cast<int64_t>(i));
+        SCOPED_TRACE(w.id);
+        EXPECT_EQ(tpl.get_string("id"), w.id);
+        EXPECT_EQ(tpl.get_int("rarity", 0), w.rarity);
+        EXPECT_EQ(tpl.get_string("category"), w.category);
+        EXPECT_EQ(tpl.get_string("type_id"), w.type);
+        const Dict person = tpl.get_dict("encounter");
+        EXPECT_EQ(person.get_string("gender"), w.gender);
+        EXPECT_EQ(person.get_int("jianghu_level_index", -1), w.realm);
+        EXPECT_EQ(person.get_int("jianghu_sublevel_index", -1), w.sublevel);
+        EXPECT_EQ(designed_shape(tpl), w.shape);
+    }
+}
+
+TEST(ResourceExpansion, EveryTemplateHoldsItsListedReward) {
+    struct Row {
+        const char* id;
+        int64_t rarity;
+        const char* type;
+        const char* category;
+        const char* reward;
+        const char* safe_stat;
+    };
+    const Row want[] = {
+        {"white_market_lost_purse", 1, "market_chance", "trade", "funds tiny_reward", "defense"},
+        {"white_herb_drying_surplus", 1, "gate_tales", "daily", "funds small_reward", "initiative"},
+        {"green_spirit_rice_bulk_sale", 2, "market_chance", "trade", "funds small_reward",
+         "defense"},
+        {"green_abandoned_mine_cart", 2, "secret_trace", "artifact", "funds medium_reward",
+         "defense"},
+        {"green_market_storage_compensation", 2, "market_chance", "trade", "funds medium_reward",
+         "initiative"},
+        {"blue_auction_missed_lot", 3, "market_chance", "trade", "funds medium_reward",
+         "initiative"},
+        {"blue_old_sect_debt_note", 3, "dao_echo", "inheritance", "funds large_reward",
+         "initiative"},
+        {"purple_ghost_city_price_gap", 4, "market_chance", "trade", "funds large_reward",
+         "defense"},
+        {"gold_ancient_treasury_dividend", 5, "dao_echo", "inheritance", "funds large_reward",
+         "initiative"},
+        {"red_heaven_market_refund", 6, "heaven_line", "inheritance", "funds large_reward",
+         "initiative"},
+        {"white_well_wall_crystal", 1, "secret_trace", "artifact", "recruit_jade 1", "defense"},
+        {"white_spirit_bird_crystal", 1, "gate_tales", "daily", "recruit_jade 1", "initiative"},
+        {"green_cave_drip_crystal", 2, "secret_trace", "artifact", "recruit_jade 2", "defense"},
+        {"green_array_core_crystal", 2, "secret_trace", "artifact", "recruit_jade 2", "defense"},
+        {"green_moon_pool_crystal", 2, "secret_trace", "artifact", "recruit_jade 2", "initiative"},
+        {"blue_mine_vein_crystal_cluster", 3, "secret_trace", "artifact", "recruit_jade 3",
+         "defense"},
+        {"blue_merchant_crystal_payment", 3, "market_chance", "trade", "recruit_jade 3",
+         "initiative"},
+        {"purple_thunder_crystal_nest", 4, "secret_trace", "artifact", "recruit_jade 5", "defense"},
+        {"gold_dragon_scale_crystal", 5, "dao_echo", "inheritance", "recruit_jade 8", "defense"},
+        {"red_celestial_crystal_rain", 6, "heaven_line", "inheritance", "recruit_jade 12",
+         "defense"},
+    };
+    Array list;
+    append_resource_expansion(list);
+    ASSERT_EQ(list.size(), std::size(want));
+    for (size_t i = 0; i < std::size(want); ++i) {
+        const Row& w = want[i];
+        const Dict tpl = list.get_dict(static_cast<int64_t>(i));
+        SCOPED_TRACE(w.id);
+        EXPECT_EQ(tpl.get_string("id"), w.id);
+        EXPECT_EQ(tpl.get_int("rarity", 0), w.rarity);
+        EXPECT_EQ(tpl.get_string("type_id"), w.type);
+        EXPECT_EQ(tpl.get_string("category"), w.category);
+        EXPECT_TRUE(tpl.get_dict("encounter").empty());
+        const Array choices = node_choices(tpl, "start");
+        ASSERT_EQ(choices.size(), 3u);
+        const Dict reward = choices.get_dict(0).get_dict("effects");
+        EXPECT_EQ(reward.has("funds")
+                      ? "funds " + reward.get_string("funds")
+                      : "recruit_jade " + std::to_string(reward.get_int("recruit_jade")),
+                  w.reward);
+        EXPECT_EQ(choices.get_dict(1).get_dict("effects").get_dict("stats"),
+                  (Dict{{"comprehension", 1.0}}));
+        EXPECT_EQ(choices.get_dict(2).get_dict("effects").get_dict("stats"),
+                  (Dict{{w.safe_stat, 1.0}}));
+        for (const Value& c : choices) EXPECT_EQ(c.as_dict().get_string("cost", "none"), "none");
+    }
+}
+
 TEST(BasePool, ConstructorsKeepTheAuthoredLabelsAndSortOnlyByCost) {
     const Array list = base_list();
     const Array rows = [] {
@@ -344,6 +765,47 @@ TEST(BasePool, ConstructorsKeepTheAuthoredLabelsAndSortOnlyByCost) {
     const Array healer = node_choices(find_template(list, "green_pill_poison_healer"), "start");
     EXPECT_EQ(healer[1].as_dict().get_dict("effects").get_dict("stats").get_float("vitality"),
               -1.0);
+}
+
+TEST(BasePool, ThePersonsMetHoldTheirListedIdentity) {
+    struct Row {
+        const char* id;
+        const char* name;
+        const char* role;
+        const char* gender;
+        int64_t realm, sublevel;
+        const char* color;
+    } want[] = {
+        {"white_spirit_mouse_steals_pill", "金须灵鼠", "药库小妖", "男", 0, 3, "#8f9b82"},
+        {"white_herb_field_insect_demon", "噬根虫妖", "药田小妖", "男", 0, 2, "#8f9b82"},
+        {"green_spirit_beast_tests_courage", "山中灵兽", "成年灵兽", "男", 1, 1, "#739f6b"},
+        {"green_talisman_hall_wrong_ink", "方既白", "符堂弟子", "男", 1, 0, "#739f6b"},
+        {"green_green_snake_nest", "青鳞蛇母", "山涧妖修", "女", 1, 1, "#739f6b"},
+        {"blue_gate_medical_cultivator", "背药箱医修", "山门来客", "男", 2, 0, "#4f82b8"},
+        {"blue_gate_traveling_array_master", "游方阵师", "山门来客", "男", 2, 0, "#4f82b8"},
+        {"blue_gate_guard_cultivator", "护阵散修", "山门来客", "男", 2, 0, "#4f82b8"},
+        {"blue_gate_refining_apprentice", "炼器小师", "山门来客", "男", 2, 0, "#4f82b8"},
+        {"blue_enemy_sect_probe", "崔岳", "紫霄宗执事", "男", 2, 0, "#4f82b8"},
+        {"gold_beast_tide_mountain", "白猿王", "万兽山王", "男", 4, 2, "#b58a3f"},
+        {"red_heaven_gate_account", "执雷真官", "天门雷官", "男", 5, 0, "#c44d4d"},
+        {"red_founder_final_lesson", "开山祖师", "祖师真影", "男", 7, 9, "#c23f4e"},
+    };
+    Array pool;
+    append_authored_pool(pool);
+    std::set<std::string> met;
+    for (const Value& v : pool)
+        if (!v.as_dict().get_dict("encounter").empty()) met.insert(v.as_dict().get_string("id"));
+    EXPECT_EQ(met.size(), std::size(want));
+    for (const Row& w : want) {
+        SCOPED_TRACE(w.id);
+        const Dict person = find_template(pool, w.id).get_dict("encounter");
+        EXPECT_EQ(person.get_string("name"), w.name);
+        EXPECT_EQ(person.get_string("role"), w.role);
+        EXPECT_EQ(person.get_string("gender"), w.gender);
+        EXPECT_EQ(person.get_int("jianghu_level_index", -1), w.realm);
+        EXPECT_EQ(person.get_int("jianghu_sublevel_index", -1), w.sublevel);
+        EXPECT_EQ(person.get_string("color"), w.color);
+    }
 }
 
 TEST(BasePool, PersonsOmensAndOpponents) {

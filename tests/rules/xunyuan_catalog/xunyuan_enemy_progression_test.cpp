@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <array>
+#include <iterator>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "core/utf8.h"
 #include "platform/packaged_data.h"
@@ -59,6 +62,113 @@ TEST(EnemyProgressionTable, EveryRowKeepsItsForm) {
     EXPECT_EQ(roles, 7);
     // Two opponents serve two templates each.
     EXPECT_EQ(names.size(), 73u);
+}
+
+TEST(EnemyProgressionTable, EveryRowNamesItsOpponent) {
+    struct Row {
+        const char* id;
+        const char* name;
+        const char* role;
+    };
+    const Row want[] = {
+        {"white_spirit_mouse_steals_pill", "金团", ""},
+        {"white_herb_field_insect_demon", "阿壤", ""},
+        {"white_pill_fragrance_bees", "闻小满", ""},
+        {"green_duel_platform_challenge", "韩铮", ""},
+        {"green_small_secret_realm_crack", "石越", ""},
+        {"green_outer_hall_demon_shadow", "齐墨", ""},
+        {"green_spirit_beast_tests_courage", "岩生", ""},
+        {"green_demonic_blood_talisman", "魏烬", ""},
+        {"green_herb_valley_poison_mist", "柳藏青", ""},
+        {"green_spirit_mine_tide", "贺岩", ""},
+        {"green_mist_ridge_array_gate", "顾回舟", ""},
+        {"green_green_snake_nest", "青娘", ""},
+        {"green_spirit_grain_insect_wave", "杜禾", ""},
+        {"green_outer_demon_vine", "蔓娘", ""},
+        {"blue_enemy_sect_probe", "崔岳", ""},
+        {"blue_black_robed_duel", "墨川", ""},
+        {"purple_old_enemy_soul_shadow", "程故山", ""},
+        {"purple_pill_calamity_fire_crow", "赤翎", ""},
+        {"purple_forbidden_array_stele", "沈照碑", ""},
+        {"purple_demon_king_borrows_path", "封岳", ""},
+        {"gold_beast_tide_mountain", "袁苍", ""},
+        {"red_heaven_gate_account", "执雷真官", ""},
+        {"green_duel_platform_outer_disciple", "贺冲", ""},
+        {"green_night_patrol_shadow_cultivator", "殷潜", ""},
+        {"blue_black_robed_sword_tester", "钟离策", ""},
+        {"purple_demon_cultivator_borrows_array", "青魇", ""},
+        {"purple_fallen_sect_heir", "林澈", ""},
+        {"gold_rival_sect_protector", "裴万岳", ""},
+        {"red_abandoned_thunder_envoy", "闻烬", ""},
+        {"parallel_flame_crows_at_eaves", "啄焰灵鸦", ""},
+        {"parallel_stone_crab_at_well", "褚汲", ""},
+        {"parallel_fire_ants_follow_medicine", "焦杏", ""},
+        {"parallel_outer_talisman_cultivator", "楚明符", ""},
+        {"parallel_mirror_cave_maze", "照无双", ""},
+        {"parallel_paper_puppet_in_storehouse", "陆折纸", ""},
+        {"parallel_stone_lion_tests_steps", "武三步", ""},
+        {"parallel_cold_marsh_miasma", "温瘴", ""},
+        {"parallel_rock_spirit_wakes_in_mine", "彭砺", ""},
+        {"parallel_bamboo_sea_illusion_array", "叶回青", ""},
+        {"parallel_fire_lizard_guards_egg", "祝暖", ""},
+        {"parallel_granary_mice_gnaw_array", "噬纹灵鼠", ""},
+        {"parallel_withered_tree_demon_blocks_road", "葛盘根", ""},
+        {"parallel_frost_river_scout", "闻寒舟", ""},
+        {"parallel_bone_spear_challenger", "杜横沙", "玄雷宗资深枪修"},
+        {"parallel_spirit_river_flows_backward", "江倒流", ""},
+        {"parallel_traitor_elder_scabbard", "裴守鞘", ""},
+        {"parallel_demon_locking_well_stele", "严破锁", ""},
+        {"parallel_sea_dragon_demands_crossing", "沧角", ""},
+        {"parallel_cranes_press_the_clouds", "玄翎", ""},
+        {"parallel_star_officer_demands_seal", "司衡星官", ""},
+        {"parallel_outer_sect_spear_disciple", "贺青锋", ""},
+        {"parallel_shadow_cultivator_with_back_lamp", "纪无昼", ""},
+        {"parallel_red_umbrella_blade_cultivator", "简红雨", ""},
+        {"parallel_lost_sect_libationer", "谢断尘", ""},
+        {"parallel_rival_law_hall_master", "厉千章", ""},
+        {"parallel_sun_chasing_convict_general", "晏执衡", ""},
+        {"nh_ape_spirit_fruit", "袁苍", ""},
+        {"nh_crane_sword_field", "玄翎", ""},
+        {"nh_merfolk_spring_song", "沧璃", ""},
+        {"nh_marten_winter_herbs", "雪团", ""},
+        {"nh_tree_asks_spring", "木祖", ""},
+        {"romance_male_004", "拦路劫修", ""},
+        {"romance_male_009", "商红绫", ""},
+        {"romance_male_010", "玄雷宗修士", "玄雷宗截路客卿"},
+        {"romance_male_030", "薛红药", ""},
+        {"romance_male_040", "假丹案主谋", "丹坊幕后客卿"},
+        {"romance_male_045", "上官秋宁", ""},
+        {"romance_male_047", "渠口守阵修士", "邻宗分水阵执事"},
+        {"romance_male_050", "邪修头目", "炼魂据点首领"},
+        {"romance_male_060", "霍守烛", "烈阳宗守阵长老"},
+        {"romance_female_010", "破阵者", ""},
+        {"romance_female_013", "偷药贼", ""},
+        {"romance_female_024", "霍霆安", ""},
+        {"romance_female_029", "水牢看守", "冥河宗掌牢护法"},
+        {"romance_female_030", "慕长歌", ""},
+    };
+    Array rows = progression_table().get_array("revisions");
+    ASSERT_EQ(rows.size(), std::size(want));
+    for (size_t i = 0; i < rows.size(); ++i) {
+        Dict row = rows[i].as_dict();
+        EXPECT_EQ(row.get_string("id"), want[i].id) << i;
+        EXPECT_EQ(row.get_string("name"), want[i].name) << want[i].id;
+        EXPECT_EQ(row.get_string("role"), want[i].role) << want[i].id;
+    }
+    using Swap = std::array<std::string, 3>;
+    const std::vector<Swap> swaps = {
+        {"romance_male_010", "玄雷宗弟子", "玄雷宗客卿"},
+        {"romance_male_010", "玄雷宗修士", "玄雷宗客卿"},
+        {"romance_male_040", "足以损伤道基的假破境丹", "足以损伤高阶道基的假破境丹"},
+        {"romance_male_047", "对方弟子", "分水阵执事"},
+        {"romance_male_060", "教习", "长老"},
+        {"romance_female_029", "冥河宗看守", "冥河宗掌牢护法"}};
+    std::vector<Swap> got;
+    for (const Value& v : progression_table().get_array("branch_terms"))
+        for (const Value& pair : v.as_dict().get_array("terms"))
+            got.push_back({v.as_dict().get_string("id"), pair.as_array().get_string(0),
+                           pair.as_array().get_string(1)});
+    EXPECT_EQ(got, swaps);
 }
 
 TEST(EnemyProgressionTable, BranchTermsNameRevisedTemplates) {

@@ -2,7 +2,6 @@
 
 #include <string>
 
-#include "core/utf8.h"
 #include "platform/packaged_data.h"
 #include "xunyuan_catalog/xunyuan_lifespan_choices_rules.h"
 
@@ -33,14 +32,20 @@ Array start(const Dict& tpl) {
 TEST(LifespanChoices, TableRows) {
     Dict t = platform::packaged_data_table("data/xunyuan_lifespan_choices.json").as_dict();
     EXPECT_EQ(t.get_array("costs"), (Array{10, 20, 40, 70, 110, 160, 220, 300}));
+    EXPECT_EQ(t.get_string("price_prefix"), "{actor}耗去寿元，");
+    const char* want[6][3] = {{"sword_pool_reflects_heart", "high", "燃血与影斗剑"},
+                              {"nether_city_fate_lot", "low", "献寿问旧名"},
+                              {"azure_thunder_over_pill", "high", "燃血引雷入丹"},
+                              {"mirage_treasure_ship", "low", "燃寿神识探船"},
+                              {"prison_of_ten_thousand_thoughts", "high", "燃寿辨认幻念"},
+                              {"guardian_tree_speaks", "high", "献寿分担木劫"}};
     Array entries = t.get_array("entries");
     ASSERT_EQ(entries.size(), 6u);
-    for (const Value& v : entries) {
-        Dict row = v.as_dict();
-        EXPECT_TRUE(row.get_string("grade") == "high" || row.get_string("grade") == "low");
-        const size_t n = utf8_length(row.get_string("label"));
-        EXPECT_GE(n, 5u);
-        EXPECT_LE(n, 6u);
+    for (size_t i = 0; i < 6; ++i) {
+        Dict row = entries[i].as_dict();
+        EXPECT_EQ(row.get_string("story"), want[i][0]) << i;
+        EXPECT_EQ(row.get_string("grade"), want[i][1]) << i;
+        EXPECT_EQ(row.get_string("label"), want[i][2]) << i;
     }
 }
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <string>
 
 #include "core/utf8.h"
@@ -105,6 +106,84 @@ TEST(RouteRepairTable, RowsKeepTheirForm) {
         EXPECT_NE(text.find("{actor}"), std::string::npos) << key;
     }
     EXPECT_EQ(town.get_dict("nodes").size(), 2u);
+}
+
+TEST(RouteRepairTable, RowsHoldTheirFightsAndChoices) {
+    Dict t = repair_table();
+    struct Fight {
+        const char* tpl;
+        const char* enemy;
+        const char* role;
+        int64_t realm, rank;
+        const char* text;
+    } fights[] = {{"romance_male_018", "客栈盗修", "盗窃商货的散修", 2, 20, "联手拦截盗修"},
+                  {"romance_male_040", "假丹贩子", "药市丹贩", 3, 8, "联手擒下丹贩"},
+                  {"romance_male_050", "巡巷邪修", "掳走百姓的邪修", 4, 4, "并肩擒下邪修"},
+                  {"romance_female_015", "风盗", "劫掠飞舟的盗修", 2, 14, "回身迎战风盗"},
+                  {"romance_female_017", "客舍劫修", "伏击商旅的劫修", 3, 8, "与他前后迎敌"},
+                  {"nh_beast_night_gate", "犯山劫修", "夜袭山门的劫修", 2, 6, "同灵兽迎敌"}};
+    Array rows = t.get_array("fixed_fights");
+    ASSERT_EQ(rows.size(), std::size(fights));
+    for (size_t i = 0; i < rows.size(); ++i) {
+        Dict row = rows.get_dict(static_cast<int64_t>(i));
+        const Fight& f = fights[i];
+        EXPECT_EQ(row.get_string("template"), f.tpl);
+        EXPECT_EQ(row.get_string("node"), "start") << f.tpl;
+        EXPECT_EQ(row.get_string("enemy"), f.enemy) << f.tpl;
+        EXPECT_EQ(row.get_string("role"), f.role) << f.tpl;
+        EXPECT_EQ(row.get_int("realm"), f.realm) << f.tpl;
+        EXPECT_EQ(row.get_int("rank"), f.rank) << f.tpl;
+        EXPECT_EQ(row.get_string("text"), f.text) << f.tpl;
+    }
+    EXPECT_EQ(t.get_array("allied_templates"),
+              (Array{"romance_male_004", "romance_male_010", "romance_male_040", "romance_male_047",
+                     "romance_male_050", "romance_male_060", "romance_female_010",
+                     "romance_female_013", "romance_female_029"}));
+    struct Clever {
+        const char* tpl;
+        const char* node;
+        const char* text;
+    } clever[] = {{"romance_female_017", "romance_followup", "以空货车诱敌入网"},
+                  {"romance_female_019", "start", "用伪符诱内应留印"},
+                  {"romance_male_019", "romance_deep", "改接头暗号诈出内应"},
+                  {"romance_male_024", "romance_followup", "倒置阵旗诱其自缚"}};
+    Array cleverness = t.get_array("clever_choices");
+    ASSERT_EQ(cleverness.size(), std::size(clever));
+    for (size_t i = 0; i < cleverness.size(); ++i) {
+        Dict row = cleverness.get_dict(static_cast<int64_t>(i));
+        EXPECT_EQ(row.get_string("template"), clever[i].tpl);
+        EXPECT_EQ(row.get_string("node"), clever[i].node) << clever[i].tpl;
+        EXPECT_EQ(row.get_int("position"), 2) << clever[i].tpl;
+        EXPECT_EQ(row.get_string("text"), clever[i].text) << clever[i].tpl;
+    }
+    Array renamed = t.get_array("parallel_choices");
+    ASSERT_EQ(renamed.size(), 2u);
+    EXPECT_EQ(renamed.get_dict(0).get_string("template"), "parallel_red_umbrella_blade_cultivator");
+    EXPECT_EQ(renamed.get_dict(0).get_string("text"), "观摩收伞刀路");
+    EXPECT_EQ(renamed.get_dict(1).get_string("template"), "parallel_rival_law_hall_master");
+    EXPECT_EQ(renamed.get_dict(1).get_string("text"), "登记界碑与旧案");
+    Dict echo = t.get_dict("sword_echo");
+    EXPECT_EQ(echo.get_string("template"), "romance_male_007");
+    EXPECT_EQ(echo.get_string("text"), "错开剑鸣引乱剑归鞘");
+    Dict spar = t.get_dict("sparring");
+    EXPECT_EQ(spar.get_string("template"), "romance_male_004");
+    EXPECT_EQ(spar.get_int("realm"), 0);
+    EXPECT_EQ(spar.get_int("rank"), 8);
+    EXPECT_EQ(spar.get_string("persona"), "以琴招辨明来意，点到为止");
+    Dict form = t.get_dict("fixed_fight");
+    EXPECT_EQ(form.get_string("gender"), "男");
+    EXPECT_EQ(form.get_string("persona"), "正在阻拦或逃离追查");
+    EXPECT_EQ(form.get_string("martial_art"), "散修护身诀");
+    EXPECT_EQ(form.get_string("artifact"), "护身法器");
+    for (const Dict& d : {spar, form}) {
+        EXPECT_EQ(d.get_string("win_stat"), "attack");
+        EXPECT_EQ(d.get_string("loss_stat"), "vitality");
+    }
+    Dict route = t.get_dict("route_battle");
+    EXPECT_EQ(route.get_string("win"), "战斗获胜，继续调查。");
+    EXPECT_EQ(route.get_string("loss"), "{actor}未能胜过%s，撤离后向宗门报讯，未能继续此次追查。");
+    EXPECT_EQ(route.get_string("result"), "{actor}选择%s，与%s交手，胜负尚未分晓。");
+    EXPECT_EQ(route.get_string("unnamed_enemy"), "对手");
 }
 
 TEST(RouteRepair, FixedFightsWithAndWithoutARoute) {

@@ -3,8 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "core/utf8.h"
 #include "platform/packaged_data.h"
@@ -169,6 +171,153 @@ TEST(XunyuanParallelStories, EveryRowIsWellFormed) {
     EXPECT_EQ(she, 8);
 }
 
+TEST(XunyuanParallelStories, RowsStandInTheirPairingOrder) {
+    const char* want[] = {"ember_sand_backflow",
+                          "flame_crows_at_eaves",
+                          "melting_frost_seal",
+                          "stone_crab_at_well",
+                          "reversed_jade_script",
+                          "forge_ash_hidden_marks",
+                          "herb_fence_tilts",
+                          "earthfire_soft_knock",
+                          "dream_bell_in_still_room",
+                          "sword_puppet_disorder",
+                          "spirit_medicine_mixed_scent",
+                          "cloud_stake_shadow",
+                          "moss_stone_spirit_dew",
+                          "ancestral_hall_old_bell",
+                          "smoking_talisman_case",
+                          "breathing_meridian_detour",
+                          "treasury_seal_wax_falls",
+                          "cold_ash_rekindles",
+                          "ruined_compass_turns",
+                          "guest_steps_frost",
+                          "jade_slip_echo",
+                          "herb_boy_overpays",
+                          "spirit_deer_in_corridor",
+                          "soul_lamp_black_bloom",
+                          "boundary_stele_old_name",
+                          "silver_light_in_casting_sand",
+                          "spirit_birds_cry_at_night",
+                          "floating_bridge_rope_loose",
+                          "spirit_tea_mixed_leaves",
+                          "fire_ants_follow_medicine",
+                          "spirit_well_turns_bitter",
+                          "counterfeit_beast_bone",
+                          "wounded_cloud_marten",
+                          "outer_talisman_cultivator",
+                          "water_seeping_array_corridor",
+                          "mirror_cave_maze",
+                          "paper_puppet_in_storehouse",
+                          "disciples_compete_for_still_room",
+                          "stele_spirit_asks_incense",
+                          "stone_lion_tests_steps",
+                          "spirit_boat_rent_dispute",
+                          "listen_to_sword_under_fall",
+                          "blood_thread_on_gate_plaque",
+                          "cold_marsh_miasma",
+                          "pill_hall_fire_mismatch",
+                          "rock_spirit_wakes_in_mine",
+                          "bamboo_sea_illusion_array",
+                          "fire_lizard_guards_egg",
+                          "message_sword_stuck_in_tree",
+                          "granary_mice_gnaw_array",
+                          "withered_tree_demon_blocks_road",
+                          "stone_box_under_ruined_shrine",
+                          "teaching_jade_wall_seat",
+                          "refine_dew_with_flame",
+                          "medicine_valley_exile",
+                          "starwatch_array_master",
+                          "retired_mountain_patroller",
+                          "mute_forge_apprentice",
+                          "tideborn_copper_embryo",
+                          "reverse_meridian_manual",
+                          "crystal_shell_beneath_lake",
+                          "frost_river_scout",
+                          "crystal_case_under_broken_bridge",
+                          "bone_spear_challenger",
+                          "warm_jade_pill_trough",
+                          "bonechange_market_map",
+                          "thunder_cocoon_in_old_forest",
+                          "tide_inside_spiritual_sea",
+                          "teaching_elder_ink_seal",
+                          "spirit_river_flows_backward",
+                          "black_tortoise_armor",
+                          "moon_laurel_crown",
+                          "skyfire_falls_on_herb_mountain",
+                          "law_hall_missing_volume",
+                          "sword_pool_reflects_heart",
+                          "traitor_elder_scabbard",
+                          "nether_city_fate_lot",
+                          "azure_thunder_over_pill",
+                          "demon_locking_well_stele",
+                          "sea_dragon_demands_crossing",
+                          "clear_sea_heart_mirror",
+                          "mountain_suppressing_talisman",
+                          "founder_broken_sword",
+                          "cranes_press_the_clouds",
+                          "mirage_treasure_ship",
+                          "prison_of_ten_thousand_thoughts",
+                          "sun_chasing_cloud_boots",
+                          "mountain_river_spirit_pearl",
+                          "star_officer_demands_seal",
+                          "guardian_tree_speaks",
+                          "firewood_boy_at_furnace",
+                          "water_watcher_in_spirit_field",
+                          "array_ruler_borrower",
+                          "lost_beast_handler",
+                          "egg_hugging_youth",
+                          "stele_forest_rubbing_guest",
+                          "spirit_lamp_craftswoman",
+                          "spirit_fruit_vendor_child",
+                          "late_morning_lesson_cultivator",
+                          "old_spring_keeper",
+                          "vein_seeking_geomancer",
+                          "curse_lifting_healer",
+                          "medicine_collecting_trader",
+                          "beast_alarm_bell_maker",
+                          "outer_sect_spear_disciple",
+                          "shadow_cultivator_with_back_lamp",
+                          "seal_box_opener",
+                          "small_sect_stele_steward",
+                          "red_umbrella_blade_cultivator",
+                          "stone_boat_guide",
+                          "earthfire_physician",
+                          "exiled_disciple_returns_sword",
+                          "spiritwood_shopkeeper",
+                          "merfolk_borrows_spring",
+                          "floating_island_mechanist",
+                          "lost_sect_libationer",
+                          "tide_listening_true_lord",
+                          "rival_law_hall_master",
+                          "sun_chasing_convict_general",
+                          "sword_burial_gravekeeper",
+                          "stall_owner_overpays_spirit_sand",
+                          "empty_pill_bottles_residue",
+                          "whole_boat_spirit_tea",
+                          "old_quarry_token_contract",
+                          "guild_late_delivery_compensation",
+                          "dharma_fair_leftover_banners",
+                          "allied_sect_old_tribute_ledger",
+                          "sea_market_spirit_boat_freight",
+                          "founder_herb_garden_share",
+                          "star_palace_redeems_seal",
+                          "crystal_in_stream_stone",
+                          "spirit_ape_brings_crystal",
+                          "crystal_in_tree_hollow",
+                          "abandoned_puppet_crystal_core",
+                          "morning_mist_crystal_beads",
+                          "earthvein_crystal_bell",
+                          "merchant_fleet_crystal_note",
+                          "ice_chasm_crystal_lotus",
+                          "phoenix_feather_seals_crystals",
+                          "galaxy_crystal_tide"};
+    Array rows = xunyuan_parallel_stories::all();
+    ASSERT_EQ(rows.size(), std::size(want));
+    for (size_t i = 0; i < std::size(want); ++i)
+        EXPECT_EQ(rows[i].as_dict().get_string("id"), want[i]) << i;
+}
+
 TEST(XunyuanParallelStories, EveryCallBuildsFreshRecords) {
     Array first = xunyuan_parallel_stories::all();
     Dict row = first[35].as_dict();
@@ -324,6 +473,318 @@ TEST(XunyuanNonhumanStories, EveryStoryIsWellFormed) {
         SCOPED_TRACE(id);
         expect_twin_story_text(t.as_string(), 23, 29);
         EXPECT_TRUE(starts_with_actor(t.as_string()));
+    }
+}
+
+TEST(XunyuanNonhumanStories, EveryCharacterHoldsItsListedValues) {
+    struct Row {
+        const char* id;
+        const char* name;
+        const char* role;
+        const char* gender;
+        int64_t realm, sublevel;
+        const char* artifact;
+        const char* martial_art;
+        const char* color;
+        int64_t portrait, dharma;
+        int64_t stats[6];
+    };
+    const Row want[] = {
+        {"spirit_mouse",
+         "金团",
+         "药库金须灵鼠",
+         "男",
+         0,
+         3,
+         "金须铃",
+         "钻风步",
+         "#8f9b82",
+         8,
+         0,
+         {32, 27, 24, 39, 31, 26}},
+        {"root_insect",
+         "阿壤",
+         "药田噬根虫妖",
+         "男",
+         0,
+         2,
+         "泥壳甲",
+         "噬根术",
+         "#8f9b82",
+         2,
+         0,
+         {35, 28, 33, 22, 25, 20}},
+        {"mountain_beast",
+         "岩生",
+         "守山灵兽",
+         "男",
+         1,
+         1,
+         "厚鳞甲",
+         "撞山劲",
+         "#739f6b",
+         3,
+         0,
+         {68, 61, 72, 53, 49, 44}},
+        {"fire_crow",
+         "赤翎",
+         "丹劫火鸦",
+         "男",
+         3,
+         1,
+         "赤焰羽",
+         "火羽术",
+         "#8061a8",
+         1,
+         1,
+         {328, 350, 305, 286, 240, 260}},
+        {"snake_mother",
+         "青娘",
+         "山涧青鳞蛇母",
+         "女",
+         1,
+         1,
+         "青鳞环",
+         "盘涧毒息",
+         "#739f6b",
+         12,
+         0,
+         {63, 55, 61, 74, 52, 48}},
+        {"ape_king",
+         "袁苍",
+         "万兽山白猿王",
+         "男",
+         4,
+         2,
+         "裂山骨棒",
+         "万兽撼山诀",
+         "#b58a3f",
+         7,
+         1,
+         {440, 421, 465, 350, 330, 300}},
+        {"qingyan",
+         "青魇",
+         "受伤妖修",
+         "男",
+         3,
+         4,
+         "青骨长刃",
+         "妖骨化形诀",
+         "#8061a8",
+         11,
+         1,
+         {335, 372, 318, 348, 296, 310}},
+        {"sea_dragon",
+         "沧角",
+         "沧江拦舟海蛟",
+         "男",
+         3,
+         2,
+         "镇潮龙铃",
+         "沧浪化蛟诀",
+         "#8061a8",
+         4,
+         1,
+         {380, 355, 398, 310, 320, 305}},
+        {"crane_king",
+         "玄翎",
+         "铁羽鹤王",
+         "男",
+         4,
+         0,
+         "玄铁翎",
+         "凌云鹤舞",
+         "#b58a3f",
+         9,
+         1,
+         {390, 430, 370, 480, 365, 330}},
+        {"merfolk",
+         "沧璃",
+         "寒泉鲛人",
+         "女",
+         3,
+         4,
+         "寒鳞珠",
+         "听潮引泉诀",
+         "#8061a8",
+         6,
+         1,
+         {330, 290, 345, 360, 315, 390}},
+        {"cloud_marten",
+         "雪团",
+         "踏云灵貂",
+         "女",
+         1,
+         1,
+         "踏云灵爪",
+         "敛息诀",
+         "#739f6b",
+         10,
+         0,
+         {52, 46, 49, 76, 63, 55}},
+        {"tree_ancestor",
+         "木祖",
+         "护山神木",
+         "男",
+         5,
+         0,
+         "万年木心",
+         "青帝回春篇",
+         "#9f3f35",
+         5,
+         2,
+         {620, 540, 660, 420, 510, 590}},
+    };
+    const char* keys[] = {"vitality", "attack", "defense", "speed", "initiative", "comprehension"};
+    const Dict& chars = xunyuan_nonhuman_stories::characters();
+    ASSERT_EQ(chars.size(), std::size(want));
+    const std::vector<std::string> ids = chars.keys();
+    for (size_t i = 0; i < std::size(want); ++i) {
+        const Row& w = want[i];
+        SCOPED_TRACE(w.id);
+        EXPECT_EQ(ids[i], w.id);
+        Dict c = xunyuan_nonhuman_stories::character(w.id);
+        EXPECT_EQ(c.get_string("name"), w.name);
+        EXPECT_EQ(c.get_string("role"), w.role);
+        EXPECT_EQ(c.get_string("gender"), w.gender);
+        EXPECT_EQ(c.get_int("realm", -1), w.realm);
+        EXPECT_EQ(c.get_int("sublevel", -1), w.sublevel);
+        EXPECT_EQ(c.get_string("artifact"), w.artifact);
+        EXPECT_EQ(c.get_string("martial_art"), w.martial_art);
+        EXPECT_EQ(c.get_string("color"), w.color);
+        EXPECT_EQ(c.get_int("portrait", 0), w.portrait);
+        Dict fixed = xunyuan_nonhuman_stories::fixed_attributes(w.id);
+        EXPECT_EQ(fixed.get_int("dharma", -1), w.dharma);
+        for (size_t k = 0; k < 6; ++k)
+            EXPECT_EQ(fixed.get_dict("stats").get_int(keys[k], -1), w.stats[k]) << keys[k];
+    }
+}
+
+namespace {
+
+// Each node's three choices from grade 0 up: a stat pays it, "→ node" leads on, "battle
+// stat" fights the character for that stat.
+std::string story_shape(const Dict& story) {
+    std::string out;
+    for (const auto& [node_id, node] : story.get_dict("nodes")) {
+        if (!out.empty()) out += "; ";
+        out += node_id + ": ";
+        bool first = true;
+        for (const Value& v : node.as_dict().get_array("choices")) {
+            Dict c = v.as_dict();
+            if (!first) out += " / ";
+            first = false;
+            if (c.has("next"))
+                out += "→ " + c.get_string("next");
+            else if (c.get_bool("xunyuan_pending_character_battle"))
+                out += "battle " + c.get_string("xunyuan_battle_win_stat");
+            else
+                out += c.get_dict("effects").get_dict("stats").keys().front();
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
+TEST(XunyuanNonhumanStories, EveryStoryHoldsItsListedRarityTypeAndChoices) {
+    struct Row {
+        const char* id;
+        int64_t rarity;
+        const char* type;
+        const char* character;
+        const char* shape;
+    };
+    const Row want[] = {
+        {"nh_mouse_moon_grain", 1, "gate_tales", "spirit_mouse",
+         "start: defense / comprehension / initiative"},
+        {"nh_mouse_hidden_pill_tunnel", 2, "secret_trace", "spirit_mouse",
+         "start: defense / → tunnel / initiative; tunnel: speed / comprehension / defense"},
+        {"nh_mouse_thunder_seed", 3, "dao_echo", "spirit_mouse",
+         "start: defense / comprehension / vitality"},
+        {"nh_insect_withered_field", 1, "gate_tales", "root_insect",
+         "start: vitality / comprehension / initiative"},
+        {"nh_insect_nest_spirit_marrow", 2, "secret_trace", "root_insect",
+         "start: defense / → nest / initiative; nest: speed / defense / vitality"},
+        {"nh_insect_earth_vein_surge", 3, "ill_omen", "root_insect",
+         "start: initiative / comprehension / defense"},
+        {"nh_beast_cliff_trial", 2, "practice_insight", "mountain_beast",
+         "start: defense / comprehension / speed"},
+        {"nh_beast_ancient_mark", 3, "dao_echo", "mountain_beast",
+         "start: defense / → altar / initiative; altar: comprehension / defense / initiative"},
+        {"nh_beast_night_gate", 3, "dao_duel", "mountain_beast",
+         "start: initiative / speed / attack"},
+        {"nh_firecrow_return_flame", 3, "dao_echo", "fire_crow",
+         "start: defense / comprehension / vitality"},
+        {"nh_firecrow_borrowed_flame", 4, "ill_omen", "fire_crow",
+         "start: defense / → bargain / initiative; bargain: comprehension / vitality / → "
+         "deep_flame; deep_flame: defense / initiative / comprehension"},
+        {"nh_firecrow_calamity_cry", 5, "dao_duel", "fire_crow",
+         "start: initiative / comprehension / attack"},
+        {"nh_snake_lost_eggs", 2, "gate_tales", "snake_mother",
+         "start: defense / comprehension / speed"},
+        {"nh_snake_shed_map", 3, "secret_trace", "snake_mother",
+         "start: defense / → old_gorge / comprehension; old_gorge: speed / vitality / initiative"},
+        {"nh_snake_poison_spring", 3, "market_chance", "snake_mother",
+         "start: vitality / comprehension / defense"},
+        {"nh_ape_asks_spring", 3, "gate_tales", "ape_king",
+         "start: initiative / comprehension / defense"},
+        {"nh_ape_old_beast_oath", 5, "dao_echo", "ape_king",
+         "start: comprehension / → old_gate / initiative; old_gate: defense / comprehension / → "
+         "oath_core; oath_core: defense / initiative / vitality"},
+        {"nh_ape_spirit_fruit", 4, "dao_duel", "ape_king",
+         "start: defense / comprehension / battle defense"},
+        {"nh_qingyan_bone_wound", 3, "gate_tales", "qingyan",
+         "start: vitality / comprehension / defense"},
+        {"nh_qingyan_border_hunt", 4, "dao_duel", "qingyan",
+         "start: initiative / → testimony / attack; testimony: comprehension / speed / initiative"},
+        {"nh_qingyan_repay_array", 4, "dao_echo", "qingyan",
+         "start: defense / comprehension / attack"},
+        {"nh_dragon_borrows_tide", 3, "market_chance", "sea_dragon",
+         "start: initiative / comprehension / defense"},
+        {"nh_dragon_sunken_bell", 5, "secret_trace", "sea_dragon",
+         "start: initiative / → sunken_ship / comprehension; sunken_ship: defense / comprehension "
+         "/ → bell_core; bell_core: speed / defense / attack"},
+        {"nh_dragon_rain_contract", 5, "dao_duel", "sea_dragon",
+         "start: comprehension / initiative / defense"},
+        {"nh_crane_lost_feather", 3, "gate_tales", "crane_king",
+         "start: initiative / comprehension / speed"},
+        {"nh_crane_cloud_nest_stele", 5, "dao_echo", "crane_king",
+         "start: comprehension / → cloud_nest / speed; cloud_nest: comprehension / speed / attack"},
+        {"nh_crane_sword_field", 4, "dao_duel", "crane_king",
+         "start: initiative / comprehension / battle attack"},
+        {"nh_merfolk_spring_song", 3, "practice_insight", "merfolk",
+         "start: vitality / comprehension / battle initiative"},
+        {"nh_merfolk_cold_pool_oath", 5, "dao_echo", "merfolk",
+         "start: defense / → cold_pool / initiative; cold_pool: vitality / comprehension / → "
+         "water_oath; water_oath: initiative / comprehension / defense"},
+        {"nh_merfolk_silk_trade", 4, "market_chance", "merfolk",
+         "start: vitality / comprehension / defense"},
+        {"nh_marten_missing_cub", 2, "gate_tales", "cloud_marten",
+         "start: defense / comprehension / initiative"},
+        {"nh_marten_returns_favor", 3, "secret_trace", "cloud_marten",
+         "start: defense / → north_forest / initiative; north_forest: vitality / speed / defense"},
+        {"nh_marten_winter_herbs", 3, "market_chance", "cloud_marten",
+         "start: vitality / comprehension / battle speed"},
+        {"nh_tree_asks_spring", 4, "practice_insight", "tree_ancestor",
+         "start: vitality / comprehension / battle defense"},
+        {"nh_tree_annual_ring_oath", 6, "heaven_line", "tree_ancestor",
+         "start: comprehension / → ring_memory / initiative; ring_memory: comprehension / defense "
+         "/ → oath_root; oath_root: initiative / defense / attack"},
+        {"nh_tree_thunder_night", 6, "ill_omen", "tree_ancestor",
+         "start: initiative / defense / vitality"},
+    };
+    Array stories = xunyuan_nonhuman_stories::all();
+    ASSERT_EQ(stories.size(), std::size(want));
+    for (size_t i = 0; i < std::size(want); ++i) {
+        const Row& w = want[i];
+        Dict s = stories.get_dict(static_cast<int64_t>(i));
+        SCOPED_TRACE(w.id);
+        EXPECT_EQ(s.get_string("id"), w.id);
+        EXPECT_EQ(s.get_int("rarity", 0), w.rarity);
+        EXPECT_EQ(s.get_string("type_id"), w.type);
+        EXPECT_EQ(s.get_string("character_id"), w.character);
+        EXPECT_EQ(story_shape(s), w.shape);
     }
 }
 

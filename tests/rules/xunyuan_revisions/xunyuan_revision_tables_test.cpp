@@ -3,9 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <map>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "platform/packaged_data.h"
 #include "rules/xunyuan_revisions/table_checker.h"
@@ -73,6 +75,441 @@ TEST(XunyuanRevisionTables, StoryCoherence) {
     const auto parsed = xunyuan_story_coherence::parse(Value(t));
     EXPECT_EQ(parsed.endings.size(), 140u);
     EXPECT_EQ(parsed.battle_identities.size(), 17u);
+}
+
+namespace {
+
+std::set<std::string> keys_of(const Dict& d) {
+    const std::vector<std::string> k = d.keys();
+    return {k.begin(), k.end()};
+}
+
+}  // namespace
+
+// Which templates, stories and nodes each table addresses, as the layers' contracts list them.
+TEST(XunyuanRevisionTables, RowsAddressTheListedTemplates) {
+    const Dict coherence = table("xunyuan_story_coherence.json").as_dict();
+    EXPECT_EQ(keys_of(coherence.get_dict("next_actions")),
+              (std::set<std::string>{
+                  "mirror_cave_maze", "cold_marsh_miasma", "crystal_shell_beneath_lake",
+                  "crystal_case_under_broken_bridge", "skyfire_falls_on_herb_mountain",
+                  "law_hall_missing_volume", "traitor_elder_scabbard", "founder_broken_sword",
+                  "star_officer_demands_seal", "guardian_tree_speaks", "stone_boat_guide",
+                  "merfolk_borrows_spring", "tide_listening_true_lord",
+                  "sun_chasing_convict_general", "sword_burial_gravekeeper"}));
+    const std::map<std::string, std::string> identities = {
+        {"flame_crows_at_eaves", "fire_crow"},
+        {"stone_crab_at_well", ""},
+        {"fire_ants_follow_medicine", ""},
+        {"mirror_cave_maze", ""},
+        {"paper_puppet_in_storehouse", ""},
+        {"stone_lion_tests_steps", ""},
+        {"cold_marsh_miasma", ""},
+        {"rock_spirit_wakes_in_mine", ""},
+        {"bamboo_sea_illusion_array", ""},
+        {"fire_lizard_guards_egg", ""},
+        {"granary_mice_gnaw_array", "spirit_mouse"},
+        {"withered_tree_demon_blocks_road", ""},
+        {"spirit_river_flows_backward", ""},
+        {"traitor_elder_scabbard", ""},
+        {"demon_locking_well_stele", ""},
+        {"lost_sect_libationer", ""},
+        {"sun_chasing_convict_general", ""}};
+    std::map<std::string, std::string> got_identities;
+    for (const auto& [id, row] : coherence.get_dict("battle_identities"))
+        got_identities[id] = row.as_array().get_string(2);
+    EXPECT_EQ(got_identities, identities);
+    EXPECT_EQ(
+        keys_of(coherence.get_dict("allied_battles")),
+        (std::set<std::string>{"romance_male_004", "romance_male_010", "romance_male_040",
+                               "romance_male_047", "romance_male_050", "romance_male_060",
+                               "romance_female_010", "romance_female_013", "romance_female_029"}));
+    EXPECT_EQ(keys_of(coherence.get_dict("base_battle_endings")),
+              (std::set<std::string>{"white_spirit_mouse_steals_pill",
+                                     "white_herb_field_insect_demon",
+                                     "white_pill_fragrance_bees",
+                                     "green_duel_platform_challenge",
+                                     "green_small_secret_realm_crack",
+                                     "green_outer_hall_demon_shadow",
+                                     "green_spirit_beast_tests_courage",
+                                     "green_demonic_blood_talisman",
+                                     "green_herb_valley_poison_mist",
+                                     "green_spirit_mine_tide",
+                                     "green_mist_ridge_array_gate",
+                                     "green_green_snake_nest",
+                                     "green_spirit_grain_insect_wave",
+                                     "green_outer_demon_vine",
+                                     "blue_enemy_sect_probe",
+                                     "blue_black_robed_duel",
+                                     "purple_old_enemy_soul_shadow",
+                                     "purple_pill_calamity_fire_crow",
+                                     "purple_forbidden_array_stele",
+                                     "purple_demon_king_borrows_path",
+                                     "gold_beast_tide_mountain",
+                                     "red_heaven_gate_account",
+                                     "green_duel_platform_outer_disciple",
+                                     "green_night_patrol_shadow_cultivator",
+                                     "blue_black_robed_sword_tester",
+                                     "purple_demon_cultivator_borrows_array",
+                                     "purple_fallen_sect_heir",
+                                     "gold_rival_sect_protector",
+                                     "red_abandoned_thunder_envoy",
+                                     "nh_ape_spirit_fruit",
+                                     "nh_crane_sword_field"}));
+
+    const Dict authored = table("xunyuan_authored_revision.json").as_dict();
+    EXPECT_EQ(authored.get_dict("revisions").keys(),
+              (std::vector<std::string>{"parallel_listen_to_sword_under_fall",
+                                        "parallel_blood_thread_on_gate_plaque",
+                                        "parallel_pill_hall_fire_mismatch",
+                                        "parallel_message_sword_stuck_in_tree",
+                                        "parallel_stone_box_under_ruined_shrine",
+                                        "parallel_teaching_jade_wall_seat",
+                                        "parallel_refine_dew_with_flame",
+                                        "parallel_tideborn_copper_embryo",
+                                        "parallel_reverse_meridian_manual",
+                                        "parallel_warm_jade_pill_trough",
+                                        "parallel_thunder_cocoon_in_old_forest",
+                                        "parallel_tide_inside_spiritual_sea",
+                                        "parallel_teaching_elder_ink_seal",
+                                        "parallel_black_tortoise_armor",
+                                        "parallel_moon_laurel_crown",
+                                        "parallel_sword_pool_reflects_heart",
+                                        "parallel_nether_city_fate_lot",
+                                        "parallel_azure_thunder_over_pill",
+                                        "parallel_clear_sea_heart_mirror",
+                                        "parallel_mountain_suppressing_talisman",
+                                        "parallel_mirage_treasure_ship",
+                                        "parallel_prison_of_ten_thousand_thoughts",
+                                        "parallel_sun_chasing_cloud_boots",
+                                        "parallel_mountain_river_spirit_pearl",
+                                        "parallel_firewood_boy_at_furnace",
+                                        "parallel_egg_hugging_youth",
+                                        "parallel_stele_forest_rubbing_guest",
+                                        "parallel_spirit_lamp_craftswoman",
+                                        "parallel_spirit_fruit_vendor_child",
+                                        "parallel_late_morning_lesson_cultivator",
+                                        "parallel_old_spring_keeper",
+                                        "parallel_vein_seeking_geomancer",
+                                        "parallel_curse_lifting_healer",
+                                        "parallel_beast_alarm_bell_maker",
+                                        "parallel_seal_box_opener",
+                                        "parallel_small_sect_stele_steward",
+                                        "parallel_earthfire_physician",
+                                        "parallel_exiled_disciple_returns_sword",
+                                        "parallel_spiritwood_shopkeeper",
+                                        "parallel_floating_island_mechanist",
+                                        "parallel_stall_owner_overpays_spirit_sand",
+                                        "parallel_empty_pill_bottles_residue",
+                                        "parallel_whole_boat_spirit_tea",
+                                        "parallel_old_quarry_token_contract",
+                                        "parallel_guild_late_delivery_compensation",
+                                        "parallel_dharma_fair_leftover_banners",
+                                        "parallel_allied_sect_old_tribute_ledger",
+                                        "parallel_founder_herb_garden_share",
+                                        "parallel_crystal_in_stream_stone",
+                                        "parallel_spirit_ape_brings_crystal",
+                                        "parallel_crystal_in_tree_hollow",
+                                        "parallel_abandoned_puppet_crystal_core",
+                                        "parallel_morning_mist_crystal_beads",
+                                        "parallel_earthvein_crystal_bell",
+                                        "parallel_merchant_fleet_crystal_note",
+                                        "parallel_ice_chasm_crystal_lotus",
+                                        "parallel_phoenix_feather_seals_crystals",
+                                        "parallel_galaxy_crystal_tide",
+                                        "white_pill_furnace_fire",
+                                        "white_thunder_talisman_out_of_control",
+                                        "white_scripture_broken_page",
+                                        "white_refining_furnace_rings",
+                                        "white_guard_array_loose",
+                                        "white_spirit_vein_crack",
+                                        "white_closed_door_restless_mind",
+                                        "white_teaching_mistake",
+                                        "white_pill_bottle_mistake",
+                                        "white_wind_thunder_array",
+                                        "white_spirit_bamboo_bloom",
+                                        "white_old_incense_oath",
+                                        "white_loose_talisman_papers",
+                                        "white_breakthrough_blocked",
+                                        "white_treasury_damp_qi",
+                                        "white_pill_room_afterfire",
+                                        "white_array_eye_hum",
+                                        "white_gate_spirit_mist",
+                                        "parallel_melting_frost_seal",
+                                        "parallel_reversed_jade_script",
+                                        "parallel_forge_ash_hidden_marks",
+                                        "parallel_herb_fence_tilts",
+                                        "parallel_earthfire_soft_knock",
+                                        "parallel_dream_bell_in_still_room",
+                                        "parallel_sword_puppet_disorder",
+                                        "parallel_spirit_medicine_mixed_scent",
+                                        "parallel_cloud_stake_shadow",
+                                        "parallel_moss_stone_spirit_dew",
+                                        "parallel_ancestral_hall_old_bell",
+                                        "parallel_smoking_talisman_case",
+                                        "parallel_breathing_meridian_detour",
+                                        "parallel_treasury_seal_wax_falls",
+                                        "parallel_cold_ash_rekindles",
+                                        "parallel_ruined_compass_turns",
+                                        "parallel_guest_steps_frost",
+                                        "parallel_jade_slip_echo",
+                                        "parallel_herb_boy_overpays",
+                                        "parallel_spirit_deer_in_corridor",
+                                        "parallel_soul_lamp_black_bloom",
+                                        "parallel_boundary_stele_old_name",
+                                        "parallel_silver_light_in_casting_sand",
+                                        "parallel_spirit_birds_cry_at_night",
+                                        "parallel_floating_bridge_rope_loose",
+                                        "parallel_spirit_well_turns_bitter",
+                                        "parallel_wounded_cloud_marten",
+                                        "parallel_water_seeping_array_corridor",
+                                        "parallel_disciples_compete_for_still_room",
+                                        "parallel_stele_spirit_asks_incense"}));
+    EXPECT_EQ(authored.get_dict("battle_revisions").keys(),
+              (std::vector<std::string>{"white_spirit_mouse_steals_pill",
+                                        "white_herb_field_insect_demon",
+                                        "green_duel_platform_challenge",
+                                        "green_spirit_beast_tests_courage",
+                                        "green_demonic_blood_talisman",
+                                        "green_spirit_mine_tide",
+                                        "green_green_snake_nest",
+                                        "blue_enemy_sect_probe",
+                                        "blue_black_robed_duel",
+                                        "purple_pill_calamity_fire_crow",
+                                        "gold_beast_tide_mountain",
+                                        "red_heaven_gate_account",
+                                        "green_duel_platform_outer_disciple",
+                                        "blue_black_robed_sword_tester",
+                                        "purple_demon_cultivator_borrows_array",
+                                        "purple_fallen_sect_heir",
+                                        "gold_rival_sect_protector",
+                                        "red_abandoned_thunder_envoy",
+                                        "parallel_flame_crows_at_eaves",
+                                        "parallel_outer_talisman_cultivator",
+                                        "parallel_granary_mice_gnaw_array",
+                                        "parallel_frost_river_scout",
+                                        "parallel_bone_spear_challenger",
+                                        "parallel_sea_dragon_demands_crossing",
+                                        "parallel_cranes_press_the_clouds",
+                                        "parallel_star_officer_demands_seal",
+                                        "parallel_outer_sect_spear_disciple",
+                                        "parallel_shadow_cultivator_with_back_lamp",
+                                        "parallel_red_umbrella_blade_cultivator",
+                                        "parallel_rival_law_hall_master",
+                                        "nh_ape_spirit_fruit",
+                                        "nh_crane_sword_field",
+                                        "nh_merfolk_spring_song",
+                                        "nh_marten_winter_herbs",
+                                        "nh_tree_asks_spring",
+                                        "romance_male_004",
+                                        "romance_male_009",
+                                        "romance_male_010",
+                                        "romance_male_030",
+                                        "romance_male_040",
+                                        "romance_male_045",
+                                        "romance_male_047",
+                                        "romance_male_050",
+                                        "romance_female_010",
+                                        "romance_female_013",
+                                        "romance_female_024",
+                                        "romance_female_029",
+                                        "romance_female_030"}));
+    struct NodeRow {
+        const char* id;
+        bool start;
+        const char* follow_up;
+        const char* null_node;
+        int64_t null_choice;  // counted from 1
+    } node_rows[] = {
+        {"romance_male_050", false, "romance_deep", "romance_deep", 3},
+        {"parallel_bone_spear_challenger", true, "", "start", 2},
+        {"parallel_sea_dragon_demands_crossing", true, "", "start", 3},
+        {"parallel_array_ruler_borrower", true, "", "", 0},
+        {"parallel_medicine_collecting_trader", true, "", "", 0},
+        {"parallel_star_palace_redeems_seal", true, "", "", 0},
+        {"red_heaven_gate_account", true, "thunder", "thunder", 1},
+        {"red_founder_final_lesson", true, "benevolence", "", 0},
+        {"red_ancestral_soul_lamp_keeper", true, "soul_lamp", "", 0},
+        {"parallel_crystal_shell_beneath_lake", true, "take_crystal", "", 0},
+        {"parallel_crystal_case_under_broken_bridge", true, "take_jade", "", 0},
+        {"parallel_skyfire_falls_on_herb_mountain", true, "suppress_fire", "", 0},
+        {"parallel_law_hall_missing_volume", true, "old_oath", "", 0},
+        {"parallel_founder_broken_sword", true, "seal_memory", "", 0},
+        {"parallel_star_officer_demands_seal", true, "thunder", "thunder", 1},
+        {"parallel_guardian_tree_speaks", true, "benevolence", "", 0},
+        {"parallel_stone_boat_guide", true, "map_check", "", 0},
+        {"parallel_merfolk_borrows_spring", true, "array_oath", "", 0},
+        {"parallel_tide_listening_true_lord", true, "mirror_step", "", 0},
+        {"parallel_sword_burial_gravekeeper", true, "soul_lamp", "", 0},
+    };
+    const Dict node_revisions = authored.get_dict("node_revisions");
+    ASSERT_EQ(node_revisions.size(), std::size(node_rows));
+    for (size_t i = 0; i < std::size(node_rows); ++i) {
+        const NodeRow& w = node_rows[i];
+        SCOPED_TRACE(w.id);
+        EXPECT_EQ(node_revisions.keys()[i], w.id);
+        const Dict row = node_revisions.get_dict(w.id);
+        std::vector<std::string> want{"entry"};
+        if (w.start) want.emplace_back("start");
+        if (*w.follow_up) want.emplace_back(w.follow_up);
+        EXPECT_EQ(row.keys(), want);
+        std::string null_node;
+        int64_t null_choice = 0;
+        for (const auto& [node_id, list] : row) {
+            if (!list.is_array()) continue;
+            for (int64_t at = 1; at < static_cast<int64_t>(list.as_array().size()); ++at)
+                if (list.as_array()[at].is_null()) {
+                    null_node = node_id;
+                    null_choice = at;
+                }
+        }
+        EXPECT_EQ(null_node, w.null_node);
+        EXPECT_EQ(null_choice, w.null_choice);
+    }
+
+    struct EquipmentRow {
+        const char* id;
+        const char* kind;
+        const char* slot_word;
+    } equipment[] = {{"blue_artifact_embryo", "artifact", "法器"},
+                     {"parallel_tideborn_copper_embryo", "artifact", "法器"},
+                     {"blue_martial_art_scroll", "martial_art", "功法"},
+                     {"parallel_reverse_meridian_manual", "martial_art", "功法"},
+                     {"purple_old_armor_piece", "armor", "道基"},
+                     {"parallel_black_tortoise_armor", "armor", "道基"},
+                     {"purple_thunder_crown_pattern", "crown", "命魂"},
+                     {"parallel_moon_laurel_crown", "crown", "命魂"},
+                     {"gold_dream_well_heart_mirror", "heart_mirror", "道种"},
+                     {"parallel_clear_sea_heart_mirror", "heart_mirror", "道种"},
+                     {"gold_wind_thunder_talisman", "talisman", "异火"},
+                     {"parallel_mountain_suppressing_talisman", "talisman", "异火"},
+                     {"red_star_path_boots", "boots", "仙骨"},
+                     {"parallel_sun_chasing_cloud_boots", "boots", "仙骨"},
+                     {"red_vientiane_accessory", "accessory", "灵源"},
+                     {"parallel_mountain_river_spirit_pearl", "accessory", "灵源"}};
+    const Dict stories = table("xunyuan_equipment_copy.json").as_dict().get_dict("stories");
+    ASSERT_EQ(stories.size(), std::size(equipment));
+    for (const EquipmentRow& w : equipment) {
+        const Array row = stories.get_array(w.id);
+        EXPECT_EQ(row.get_string(0), w.kind) << w.id;
+        EXPECT_EQ(row.get_string(1), w.slot_word) << w.id;
+    }
+
+    const Dict concise = table("xunyuan_concise_revision.json").as_dict();
+    EXPECT_EQ(keys_of(concise.get_dict("entries")),
+              (std::set<std::string>{"green_mist_ridge_array_gate",
+                                     "green_duel_platform_outer_disciple",
+                                     "purple_pill_calamity_fire_crow",
+                                     "purple_forbidden_array_stele",
+                                     "purple_demon_king_borrows_path",
+                                     "purple_demon_cultivator_borrows_array",
+                                     "purple_fallen_sect_heir",
+                                     "gold_beast_tide_mountain",
+                                     "gold_rival_sect_protector",
+                                     "red_heaven_gate_account",
+                                     "red_founder_final_lesson",
+                                     "red_abandoned_thunder_envoy",
+                                     "parallel_paper_puppet_in_storehouse",
+                                     "parallel_granary_mice_gnaw_array",
+                                     "parallel_withered_tree_demon_blocks_road",
+                                     "parallel_spirit_river_flows_backward",
+                                     "parallel_traitor_elder_scabbard",
+                                     "parallel_demon_locking_well_stele",
+                                     "parallel_sea_dragon_demands_crossing",
+                                     "parallel_star_officer_demands_seal",
+                                     "parallel_shadow_cultivator_with_back_lamp",
+                                     "parallel_lost_sect_libationer",
+                                     "parallel_rival_law_hall_master",
+                                     "nh_ape_spirit_fruit",
+                                     "nh_crane_sword_field",
+                                     "nh_tree_asks_spring",
+                                     "romance_male_009",
+                                     "romance_male_010",
+                                     "romance_male_030",
+                                     "romance_male_040",
+                                     "romance_male_045",
+                                     "romance_male_047",
+                                     "romance_male_049",
+                                     "romance_male_060",
+                                     "romance_female_010",
+                                     "romance_female_029",
+                                     "romance_female_030"}));
+    EXPECT_EQ(keys_of(concise.get_dict("nodes")),
+              (std::set<std::string>{"green_small_secret_realm_crack/inside_crack",
+                                     "parallel_mirror_cave_maze/inside_crack",
+                                     "green_herb_valley_poison_mist/inside_valley",
+                                     "parallel_cold_marsh_miasma/inside_valley",
+                                     "blue_secret_realm_crystal/take_crystal",
+                                     "parallel_crystal_shell_beneath_lake/take_crystal",
+                                     "blue_broken_tower_jade/take_jade",
+                                     "parallel_crystal_case_under_broken_bridge/take_jade",
+                                     "purple_spirit_vein_fire_calamity/suppress_fire",
+                                     "parallel_skyfire_falls_on_herb_mountain/suppress_fire",
+                                     "purple_old_oath_in_record/old_oath",
+                                     "parallel_law_hall_missing_volume/old_oath",
+                                     "purple_old_enemy_soul_shadow/old_story",
+                                     "parallel_traitor_elder_scabbard/old_story",
+                                     "gold_half_sect_seal/seal_memory",
+                                     "parallel_founder_broken_sword/seal_memory",
+                                     "red_heaven_gate_account/thunder",
+                                     "parallel_star_officer_demands_seal/thunder",
+                                     "red_founder_final_lesson/benevolence",
+                                     "parallel_guardian_tree_speaks/benevolence",
+                                     "blue_cave_map_keeper/map_check",
+                                     "parallel_stone_boat_guide/map_check",
+                                     "purple_demon_cultivator_borrows_array/array_oath",
+                                     "parallel_merfolk_borrows_spring/array_oath",
+                                     "gold_mystic_mirror_fairy/mirror_step",
+                                     "parallel_tide_listening_true_lord/mirror_step",
+                                     "red_abandoned_thunder_envoy/thunder_chain",
+                                     "parallel_sun_chasing_convict_general/thunder_chain",
+                                     "red_ancestral_soul_lamp_keeper/soul_lamp",
+                                     "parallel_sword_burial_gravekeeper/soul_lamp",
+                                     "nh_mouse_hidden_pill_tunnel/tunnel",
+                                     "nh_firecrow_borrowed_flame/deep_flame",
+                                     "nh_ape_old_beast_oath/oath_core",
+                                     "nh_ape_old_beast_oath/old_gate",
+                                     "nh_qingyan_border_hunt/testimony",
+                                     "nh_dragon_sunken_bell/bell_core",
+                                     "nh_merfolk_cold_pool_oath/cold_pool",
+                                     "nh_tree_annual_ring_oath/oath_root",
+                                     "nh_tree_annual_ring_oath/ring_memory",
+                                     "romance_male_004/romance_followup",
+                                     "romance_male_007/romance_followup",
+                                     "romance_male_010/romance_followup",
+                                     "romance_male_014/romance_followup",
+                                     "romance_male_018/romance_followup",
+                                     "romance_male_019/romance_followup",
+                                     "romance_male_020/romance_followup",
+                                     "romance_male_024/romance_followup",
+                                     "romance_male_029/romance_followup",
+                                     "romance_male_036/romance_followup",
+                                     "romance_male_040/romance_followup",
+                                     "romance_male_050/romance_followup",
+                                     "romance_female_003/romance_followup",
+                                     "romance_female_007/romance_followup",
+                                     "romance_female_010/romance_followup",
+                                     "romance_female_017/romance_followup",
+                                     "romance_female_020/romance_followup",
+                                     "romance_female_029/romance_followup",
+                                     "romance_male_010/romance_deep",
+                                     "romance_male_019/romance_deep",
+                                     "romance_male_040/romance_deep",
+                                     "romance_male_050/romance_deep",
+                                     "romance_female_010/romance_deep",
+                                     "romance_female_029/romance_deep"}));
+
+    const Dict book = table("xunyuan_storybook.json").as_dict();
+    EXPECT_EQ(
+        keys_of(book.get_dict("titles")),
+        (std::set<std::string>{"red_heaven_gate_account", "gold_ancient_treasury_dividend",
+                               "red_heaven_market_refund", "parallel_founder_herb_garden_share",
+                               "parallel_star_palace_redeems_seal", "nh_dragon_rain_contract"}));
+    EXPECT_EQ(
+        keys_of(book.get_dict("battle_retreats")),
+        (std::set<std::string>{"romance_male_004", "romance_male_018", "romance_male_024",
+                               "romance_male_040", "romance_male_050", "romance_female_003",
+                               "romance_female_010", "romance_female_017", "romance_female_020"}));
 }
 
 TEST(XunyuanRevisionTables, ChoiceCopy) {
