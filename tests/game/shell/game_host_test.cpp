@@ -883,17 +883,19 @@ TEST_F(GameHostTest, FrameChecksReadTheLongestFrameSinceTheLastAndNameItsStep) {
     EXPECT_NE(printed.find("FAIL line 4: expect frame_ms_max < "), std::string::npos) << printed;
     EXPECT_NE(printed.find("in line 3: tap_text 开始游戏)"), std::string::npos) << printed;
 
-    // A bound of no time: the first check sees no frame; the third sees none since the second.
-    session->frame_bound_ms = 0.000001;
+    // The first check sees no frame of the long tap to come; the third none since the second.
+    // (A long frame, not a bound of no time: a few short frames can read no user time at all,
+    // the kernel splitting the thread's time by its clock ticks.)
     script = parse_play_script(
-        "expect frame_ms_max\nframes 3\nexpect frame_ms_max\nexpect frame_ms_max\n");
+        "expect frame_ms_max\ntap 40 40\nexpect frame_ms_max\nexpect frame_ms_max\n");
     ASSERT_TRUE(script.ok) << script.reason;
+    GameSession::plant_long_frame(GROSS_FRAME_MS + 10);
     testing::internal::CaptureStdout();
     r = session->play(script);
     const std::string second = testing::internal::GetCapturedStdout();
     EXPECT_EQ(r.closing_line(), "2 passed, 1 failed");
     EXPECT_NE(second.find("FAIL line 3: expect frame_ms_max < "), std::string::npos) << second;
-    EXPECT_NE(second.find("in line 2: frames 3)"), std::string::npos) << second;
+    EXPECT_NE(second.find("in line 2: tap 40 40)"), std::string::npos) << second;
 }
 
 // A screen held until drawn ahead shows before a script's next input or frame of time, in
