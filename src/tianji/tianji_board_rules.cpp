@@ -286,15 +286,30 @@ void TianjiSystem::warm_month_boards(int64_t budget_usec) {
         boards_warm_for_ = snapshot_generation_;
         boards_warm_people_ = own_people();
         boards_warm_next_ = 0;
+        boards_warm_phase_ = 0;
         return;  // the persons' list is a frame's share
     }
-    if (!warm_own_powers(boards_warm_people_, boards_warm_next_, budget_usec)) return;
-    if (boards_warm_for_ == snapshot_generation_) {
-        monthly_internal(0);
-        boards_warmed_generation_ = snapshot_generation_;
+    if (boards_warm_next_ < boards_warm_people_.size()) {
+        warm_own_powers(boards_warm_people_, boards_warm_next_, budget_usec);
+        return;
     }
+    if (boards_warm_for_ != snapshot_generation_) return;  // begun again next frame
+    // Then a board a frame: the first the tap shows, and the world scope's two.
+    switch (boards_warm_phase_++) {
+        case 0:
+            monthly_internal(0);
+            return;
+        case 1:
+            monthly_world("person");
+            return;
+        default:
+            monthly_world("realm");
+            break;
+    }
+    boards_warmed_generation_ = snapshot_generation_;
     boards_warm_people_ = Array();
     boards_warm_next_ = 0;
+    boards_warm_phase_ = 0;
 }
 
 Array TianjiSystem::monthly_internal(int board) {

@@ -173,7 +173,8 @@ class TianjiSystem {
     // all are in.
     bool warm_own_powers(const Array& people, size_t& next, int64_t budget_usec);
     // The same a budget a frame for the current month's boards, then the first internal
-    // board itself: a month's end clears them, and the ranking's tap reads them all.
+    // board and the world's two, one a frame: a month's end clears them, and the ranking's
+    // tap and its world scope read them.
     void warm_month_boards(int64_t budget_usec = DEFAULT_BUDGET_USEC);
     Array monthly_world(std::string_view board);
     static bool rank_precedes(const Dict& a, const Dict& b);
@@ -294,6 +295,7 @@ class TianjiSystem {
     // `warm_month_boards`' place: the generation it warmed for, its persons and the next.
     uint64_t boards_warmed_generation_ = 0;
     uint64_t boards_warm_for_ = 0;
+    int boards_warm_phase_ = 0;
     Array boards_warm_people_;
     size_t boards_warm_next_ = 0;
     int64_t own_power(const Dict& person);
