@@ -7,12 +7,24 @@
 // after a month's end, the sect's pages opened and closed after a month's end, a month's end on
 // the main screen, and the recruit dialog's close. Each row reports its longest whole frame
 // (step, draw list and rendering; the main thread's CPU) as `longest_frame_cpu_ms`, with its
-// moment in the label. One run each: the first is the one a player meets.
+// moment in the label. One run each: the first is the one a player meets. The first reload
+// of a fresh process runs in a child process of its own; the ranking is also tapped a
+// second after a month's end.
 // VELTMAR_TAPS_TRACE=1 prints every measured frame and its moment to stderr.
 
 #include <benchmark/benchmark.h>
 
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "large_sect.h"
 #include "sect/roster_rules.h"
@@ -31,9 +43,11 @@ namespace {
 // The sect saved and opened again; the loading's frames and the hand-over's first second
 // measured into `loading` and `handover` when given.
 struct ReloadedSect : LargeSect {
-    explicit ReloadedSect(int members, Longest* loading = nullptr, Longest* handover = nullptr)
+    explicit ReloadedSect(int members, Longest* loading = nullptr, Longest* handover = nullptr,
+                          const std::function<void(shell::GameSession&)>& before_save = {})
         : LargeSect(members) {
         shell::GameSession& s = *session;
+        if (before_save) before_save(s);
         shell::save_game(s.game().host());
         s.stop();
         s.load_in_background = true;
@@ -81,6 +95,70 @@ void BM_ReloadHandOverFrames(benchmark::State& st) {
     longest.report(st);
 }
 ROWS(BM_ReloadHandOverFrames);
+
+// The first reload of a process, in a child process of its own (the rows above share one
+// process, whose first loading fills what later ones find), of a save made just as the
+// formation opened: the tournament's first schedule and its checkpoint come in the
+// hand-over's first second, before the sect's persons are copied for a save.
+constexpr const char* FRESH_CHILD_ANSWER = "VELTMAR_BENCH_FRESH_ANSWER";
+
+void BM_FreshProcessReloadFrames(benchmark::State& st) {
+    Longest longest;
+    const int members = static_cast<int>(st.range(0));
+    if (const char* answer = std::getenv(FRESH_CHILD_ANSWER)) {
+        for (auto _ : st) {
+            ReloadedSect sect(members, &longest, &longest, [](shell::GameSession& s) {
+                s.set_value("state.tournament", Value(Dict()));
+            });
+            placed_every_card(st, *sect.session);
+        }
+        std::ofstream(answer) << longest.ms << '\n' << longest.at << '\n';
+        longest.report(st);
+        return;
+    }
+    for (auto _ : st) {
+        char path[] = "/tmp/veltmar-fresh-reload-XXXXXX";
+        const int fd = mkstemp(path);
+        if (fd < 0) {
+            st.SkipWithError("no file for the child's answer");
+            break;
+        }
+        close(fd);
+        const std::string filter =
+            "--benchmark_filter=^BM_FreshProcessReloadFrames/" + std::to_string(members) + "/";
+        const std::string env = std::string(FRESH_CHILD_ANSWER) + "=" + path;
+        std::vector<std::string> args = {"/proc/self/exe", filter};
+        std::vector<char*> argv;
+        for (std::string& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        std::vector<std::string> env_strings = {env};
+        for (char** e = environ; *e; ++e) env_strings.emplace_back(*e);
+        std::vector<char*> envp;
+        for (std::string& e : env_strings) envp.push_back(e.data());
+        envp.push_back(nullptr);
+        // Its own table stays out of this one's.
+        posix_spawn_file_actions_t quiet;
+        posix_spawn_file_actions_init(&quiet);
+        posix_spawn_file_actions_addopen(&quiet, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+        pid_t child = 0;
+        int status = 0;
+        const int spawned = posix_spawn(&child, argv[0], &quiet, nullptr, argv.data(), envp.data());
+        posix_spawn_file_actions_destroy(&quiet);
+        if (spawned != 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status) ||
+            WEXITSTATUS(status) != 0) {
+            st.SkipWithError("the child process failed");
+        } else {
+            std::ifstream in(path);
+            in >> longest.ms;
+            in.ignore();
+            std::getline(in, longest.at);
+            if (!in) st.SkipWithError("the child gave no answer");
+        }
+        std::remove(path);
+    }
+    longest.report(st);
+}
+ROWS(BM_FreshProcessReloadFrames);
 
 // A screen opened from the main screen, then closed by the back request: the back and the
 // main screen's return.
@@ -173,6 +251,22 @@ void BM_RankingTapFrames(benchmark::State& st) {
     longest.report(st);
 }
 ROWS(BM_RankingTapFrames);
+
+// The ranking tapped a second after a month's end, the month's boards new.
+void BM_RankingTapAfterMonthFrames(benchmark::State& st) {
+    Longest longest;
+    for (auto _ : st) {
+        ReloadedSect sect(static_cast<int>(st.range(0)));
+        shell::GameSession& s = *sect.session;
+        if (!placed_every_card(st, s)) break;
+        s.set_value("month_timer", Value(GAME_SECONDS_PER_MONTH - 0.05));
+        s.frames(60);
+        longest.over(s, "the ranking's tap", [&] { tap(st, s, "TianjiButton"); });
+        longest.over_frames(s, "the ranking opening", 40);
+    }
+    longest.report(st);
+}
+ROWS(BM_RankingTapAfterMonthFrames);
 
 void BM_RankingWorldScopeFrames(benchmark::State& st) {
     Longest longest;

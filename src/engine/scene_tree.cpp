@@ -1,6 +1,7 @@
 #include "engine/scene_tree.h"
 
 #include <algorithm>
+#include <unordered_set>
 
 #include "engine/control.h"
 #include "engine/input.h"
@@ -269,18 +270,21 @@ void SceneTree::flush_layout() {
     for (int round = 0; round < 8 && !layout_queue_.empty(); ++round) {
         std::vector<WeakRef<Control>> queue;
         queue.swap(layout_queue_);
-        // Parents first so children see their final rects.
-        std::vector<Control*> controls;
-        for (auto& ref : queue)
-            if (Control* c = ref.get()) controls.push_back(c);
-        std::sort(controls.begin(), controls.end());
-        controls.erase(std::unique(controls.begin(), controls.end()), controls.end());
-        refresh_tree_order();
-        std::sort(controls.begin(), controls.end(), [](const Control* a, const Control* b) {
-            return a->tree_order_ < b->tree_order_;
-        });
+        // Parents first so children see their final rects: by depth, in the order queued
+        // (numbering the whole tree for it cost a large sect's month 2 ms a frame).
+        std::vector<std::pair<int, Control*>> controls;
+        std::unordered_set<Control*> seen;
+        for (auto& ref : queue) {
+            Control* c = ref.get();
+            if (!c || !seen.insert(c).second) continue;
+            int depth = 0;
+            for (Node* n = c->get_parent(); n; n = n->get_parent()) ++depth;
+            controls.emplace_back(depth, c);
+        }
+        std::stable_sort(controls.begin(), controls.end(),
+                         [](const auto& a, const auto& b) { return a.first < b.first; });
         std::vector<WeakRef<Control>> refs;
-        for (Control* c : controls) refs.push_back(c->weak_ref<Control>());
+        for (const auto& [depth, c] : controls) refs.push_back(c->weak_ref<Control>());
         for (auto& r : refs)
             if (Control* c = r.get()) c->run_layout();
     }

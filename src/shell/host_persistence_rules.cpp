@@ -581,9 +581,15 @@ void request_gameplay_checkpoint(Host& host, bool spread) {
         platform::note_work_left();
         return;
     }
-    if (!ps.autosave_worker) {
+    // The persons changed since the last copy (every person, the first time after a
+    // loading) are copied a budget a frame first; with few, the save starts here (the
+    // history lists' warm-up and the persons' copy are a step each).
+    if (!ps.autosave_worker && (prepare_tracked_save(host, BACKGROUND_SAVE_STEP_USEC) ||
+                                prepare_tracked_save(host, BACKGROUND_SAVE_STEP_USEC))) {
         ps.gameplay_checkpoint_pending = false;
         start_gameplay_autosave(host);
+    } else {
+        platform::note_work_left();
     }
 }
 

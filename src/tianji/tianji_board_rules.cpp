@@ -246,6 +246,7 @@ void TianjiSystem::invalidate_snapshots_if_stale() {
         return;
     snapshots_.clear();
     snapshot_own_powers_.clear();
+    ++snapshot_generation_;
     snapshot_record_ = w;
     snapshot_month_ = w.get_int("month", -1);
     snapshot_version_ = w.get_int("version", -1);
@@ -275,6 +276,40 @@ bool TianjiSystem::warm_own_powers(const Array& people, size_t& next, int64_t bu
     snapshot_building_ = false;
     host_->end_roster_calculation();
     return next >= people.size();
+}
+
+void TianjiSystem::warm_month_boards(int64_t budget_usec) {
+    if (!host_ || month_in_progress()) return;
+    invalidate_snapshots_if_stale();
+    if (boards_warmed_generation_ == snapshot_generation_) return;
+    if (boards_warm_for_ != snapshot_generation_) {
+        boards_warm_for_ = snapshot_generation_;
+        boards_warm_people_ = own_people();
+        boards_warm_next_ = 0;
+        boards_warm_phase_ = 0;
+        return;  // the persons' list is a frame's share
+    }
+    if (boards_warm_next_ < boards_warm_people_.size()) {
+        warm_own_powers(boards_warm_people_, boards_warm_next_, budget_usec);
+        return;
+    }
+    if (boards_warm_for_ != snapshot_generation_) return;  // begun again next frame
+    // Then a board a frame: the first the tap shows, and the world scope's two.
+    switch (boards_warm_phase_++) {
+        case 0:
+            monthly_internal(0);
+            return;
+        case 1:
+            monthly_world("person");
+            return;
+        default:
+            monthly_world("realm");
+            break;
+    }
+    boards_warmed_generation_ = snapshot_generation_;
+    boards_warm_people_ = Array();
+    boards_warm_next_ = 0;
+    boards_warm_phase_ = 0;
 }
 
 Array TianjiSystem::monthly_internal(int board) {

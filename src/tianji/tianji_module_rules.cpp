@@ -193,7 +193,10 @@ const registry::FeatureModule& feature_module() {
         // The world follows the game, a budget a frame (not while loading or naming).
         m.frame_tick = [](Host& host, double) {
             tianji::TianjiFields& f = tianji::tianji_fields(host);
-            if (f.live) f.live->step_monthly_update(tianji::DEFAULT_BUDGET_USEC);
+            if (!f.live) return;
+            f.live->step_monthly_update(tianji::DEFAULT_BUDGET_USEC);
+            // Once the ranking's pictures are warm, its first board is kept ready.
+            if (f.live->ui_warmed) f.live->warm_month_boards();
         };
         // The month begins with a current world; a failed save here lets the month run and
         // is tried again at the next one.

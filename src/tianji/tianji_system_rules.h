@@ -172,6 +172,10 @@ class TianjiSystem {
     // the monthly boards read, until `budget_usec` is spent (one person at least); true once
     // all are in.
     bool warm_own_powers(const Array& people, size_t& next, int64_t budget_usec);
+    // The same a budget a frame for the current month's boards, then the first internal
+    // board and the world's two, one a frame: a month's end clears them, and the ranking's
+    // tap and its world scope read them.
+    void warm_month_boards(int64_t budget_usec = DEFAULT_BUDGET_USEC);
     Array monthly_world(std::string_view board);
     static bool rank_precedes(const Dict& a, const Dict& b);
     static void sort_entries(Array entries);
@@ -287,6 +291,13 @@ class TianjiSystem {
     // snapshot share them, so the second board of a large sect sums no person again.
     std::unordered_map<int64_t, int64_t> snapshot_own_powers_;
     bool snapshot_building_ = false;
+    uint64_t snapshot_generation_ = 0;  // counts the snapshots cleared
+    // `warm_month_boards`' place: the generation it warmed for, its persons and the next.
+    uint64_t boards_warmed_generation_ = 0;
+    uint64_t boards_warm_for_ = 0;
+    int boards_warm_phase_ = 0;
+    Array boards_warm_people_;
+    size_t boards_warm_next_ = 0;
     int64_t own_power(const Dict& person);
 };
 

@@ -40,10 +40,10 @@ float ModalBackdropService::backdrop_visible_alpha(const ColorRect* b) {
 void ModalBackdropService::sync_backdrops() {
     SceneTree* tree = get_tree();
     if (!tree) return;
-    tree->refresh_tree_order();
     ColorRect* top = nullptr;
     std::pair<int, int> top_depth;
     std::vector<ColorRect*> candidates;
+    bool tied = false;  // two at the top's depth: the later in the tree covers
     for (Node* n : tree->get_nodes_in_group("modal_backdrops")) {
         auto* b = dynamic_cast<ColorRect*>(n);
         if (!b) continue;
@@ -54,10 +54,20 @@ void ModalBackdropService::sync_backdrops() {
         }
         candidates.push_back(b);
         auto d = depth(b);
-        if (!top || d > top_depth || (d == top_depth && b->tree_order_ > top->tree_order_)) {
+        if (!top || d > top_depth) {
             top = b;
             top_depth = d;
+            tied = false;
+        } else if (d == top_depth) {
+            tied = true;
         }
+    }
+    // The tree's order only for a tie: numbering a large sect's map of 40,000 nodes after
+    // each change of the tree took a month's frame 2 ms.
+    if (tied) {
+        tree->refresh_tree_order();
+        for (ColorRect* b : candidates)
+            if (depth(b) == top_depth && b->tree_order_ > top->tree_order_) top = b;
     }
     for (ColorRect* b : candidates) {
         float want = b == top ? 1.0f : 0.0f;
