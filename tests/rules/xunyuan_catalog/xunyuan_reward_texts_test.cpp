@@ -2520,8 +2520,7 @@ TEST(RewardTexts, EveryTextOfTheCatalogueAgreesWithWhatItsChoicePaysAndCosts) {
     EXPECT_GT(tally.claims, 150u);
     EXPECT_GT(tally.counts, 10u);
     EXPECT_GT(tally.spendings, 60u);
-    // Fewer since a balanced reward drops the great gains its story told of another attribute.
-    EXPECT_GT(tally.strong, 30u);
+    EXPECT_GT(tally.strong, 50u);
 }
 
 }  // namespace reward_texts_test
