@@ -4,7 +4,6 @@
 #include <array>
 #include <charconv>
 
-#include "xunyuan_catalog/xunyuan_attribute_story_rules.h"
 #include "xunyuan_catalog/xunyuan_template_rules.h"
 
 namespace veltmar::xunyuan_catalog {
@@ -27,9 +26,6 @@ const std::array<AttributeWords, 6>& attribute_words() {
     }};
     return table;
 }
-
-// Outweighs any tally a catalogue reaches.
-constexpr int64_t TOLD_OTHERWISE = int64_t(1) << 50;
 
 bool is_attribute(std::string_view key) {
     return std::find(PROFILE_STAT_KEYS.begin(), PROFILE_STAT_KEYS.end(), key) !=
@@ -122,7 +118,6 @@ void collect(Buckets& buckets, const Dict& tpl, const Dict& choice, const Dict& 
     entry.amount = dict_at(reward, "stats").get_float(attribute);
     entry.old = attribute;
     entry.text = choice.get_string("text") + " " + choice.get_string("result_text");
-    entry.told = attributes_told_grown(slot_story_text(choice, outcome));
     std::string type = tpl.get_string("type_id");
     if (type.empty()) type = tpl.get_string("category");
     if (type.empty()) type = "daily";
@@ -155,10 +150,6 @@ void apply_all(Array templates) {
                 for (std::string_view word : attribute_words()[k].words)
                     if (entry.text.find(word) != std::string::npos) score -= 2;
                 if (PROFILE_STAT_KEYS[k] == entry.old) score -= 1;
-                // A story that says which attribute grew decides it, whatever the spread.
-                if (!entry.told.empty() && std::find(entry.told.begin(), entry.told.end(),
-                                                     PROFILE_STAT_KEYS[k]) == entry.told.end())
-                    score += TOLD_OTHERWISE;
                 if (k == 0 || score < best_score) {
                     best = k;
                     best_score = score;

@@ -58,8 +58,6 @@ struct Entry {
     double amount = 0.0;
     std::string old;
     std::string text;
-    // The attributes the slot's story tells as grown: the entry keeps one of them.
-    std::vector<std::string> told;
 };
 using Buckets = std::map<std::string, std::vector<Entry>>;
 

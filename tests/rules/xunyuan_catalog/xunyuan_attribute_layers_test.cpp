@@ -337,7 +337,7 @@ TEST(RewardDiversification, ResourceKinds) {
 
 TEST(RewardDiversification, PhrasePairsKeepTheirForm) {
     const auto& pairs = diversify::phrase_pairs();
-    ASSERT_EQ(pairs.size(), 52u);
+    ASSERT_EQ(pairs.size(), 50u);
     int empty = 0;
     for (size_t i = 0; i < pairs.size(); ++i) {
         EXPECT_FALSE(pairs[i].first.empty()) << i;

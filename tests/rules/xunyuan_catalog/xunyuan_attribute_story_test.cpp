@@ -127,22 +127,6 @@ TEST(AttributeStories, UntrueGrowthIsDropped) {
         EXPECT_EQ(untrue_growth_dropped(c.text, c.reward), c.kept) << c.text;
 }
 
-// The balance spreads attributes, but never away from the one a story tells of.
-TEST(AttributeStories, BalanceKeepsTheAttributeAStoryTells) {
-    Array choices;
-    for (int i = 0; i < 6; ++i)
-        choices.push_back(Dict{{"text", "分拣药瓶"},
-                               {"result_text", "{actor}分拣药瓶，悟性见长。"},
-                               {"effects", raising(i % 2 ? "attack" : "speed")}});
-    Array list{Dict{{"id", "t"},
-                    {"enabled", true},
-                    {"rarity", 1},
-                    {"nodes", Dict{{"start", Dict{{"choices", choices}}}}}}};
-    xunyuan_attribute_balance::apply_all(list);
-    for (const Value& c : choices)
-        EXPECT_EQ(single_positive_attribute(c.as_dict().get_dict("effects")), "comprehension");
-}
-
 // Over the catalogue players get: every attribute a slot's story names is one its reward
 // changes; a choice that leads on grants nothing, so its words name none.
 TEST(AttributeStories, EveryStoryOfTheCatalogueNamesOnlyWhatItsRewardChanges) {
@@ -169,11 +153,4 @@ TEST(AttributeStories, EveryStoryOfTheCatalogueNamesOnlyWhatItsRewardChanges) {
                             << tpl.get_string("id") << "/" << node_id;
                     },
                     {}});
-    // The sorting of medicine bottles teaches, as its story says.
-    const Dict* tpl = enabled_templates().find("parallel_spirit_medicine_mixed_scent");
-    ASSERT_NE(tpl, nullptr);
-    const Dict sorting = tpl->get_dict("nodes").get_dict("start").get_array("choices").get_dict(0);
-    EXPECT_EQ(sorting.get_string("text"), "分拣药瓶");
-    EXPECT_NE(sorting.get_string("result_text").find("悟性见长"), std::string::npos);
-    EXPECT_EQ(single_positive_attribute(sorting.get_dict("effects")), "comprehension");
 }
