@@ -200,6 +200,8 @@ void configure_role_card_portrait(Control* card, const Dict& person, bool with_p
     TextureRect* mask = ensure_role_card_texture_rect(preview, "AvatarMask");
     mask->set_visible(with_portrait);
     const std::string portrait = people::shown_portrait_card_path(person);
+    // A sect's cards hold a portrait each: the map draws them well under their size.
+    mask->held_at_half = true;
     mask->set_texture_path(portrait);
     mask->clip_contents = false;
     // The head is what the card is for: the look checks find anything drawn over it.

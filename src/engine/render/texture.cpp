@@ -381,6 +381,21 @@ uint64_t next_texture_id() {
 
 std::atomic<size_t> texture_bytes_alive{0};
 
+// Every texture alive, for the memory detail: textures are made a few at a time, never per
+// pixel, so a lock here costs nothing a frame notices.
+std::mutex& live_mutex() {
+    static std::mutex m;
+    return m;
+}
+std::set<const Texture*>& live_set() {
+    static auto* set = new std::set<const Texture*>();
+    return *set;
+}
+void enter_live(const Texture* t) {
+    std::lock_guard lock(live_mutex());
+    live_set().insert(t);
+}
+
 }  // namespace
 
 void set_pictures_decode_later(bool later) {
@@ -398,6 +413,7 @@ Texture::Texture(Image image, std::string name)
       height_(image_.height),
       id_(next_texture_id()) {
     texture_bytes_alive.fetch_add(byte_size(), std::memory_order_relaxed);
+    enter_live(this);
 }
 
 Texture::Texture(std::shared_ptr<Later> later)
@@ -407,14 +423,25 @@ Texture::Texture(std::shared_ptr<Later> later)
       id_(next_texture_id()),
       later_(std::move(later)) {
     texture_bytes_alive.fetch_add(byte_size(), std::memory_order_relaxed);
+    enter_live(this);
 }
 
 Texture::~Texture() {
     texture_bytes_alive.fetch_sub(byte_size(), std::memory_order_relaxed);
+    std::lock_guard lock(live_mutex());
+    live_set().erase(this);
 }
 
 size_t live_texture_bytes() {
     return texture_bytes_alive.load(std::memory_order_relaxed);
+}
+
+std::vector<LiveTexture> live_textures() {
+    std::lock_guard lock(live_mutex());
+    std::vector<LiveTexture> out;
+    out.reserve(live_set().size());
+    for (const Texture* t : live_set()) out.push_back({t->name(), t->width(), t->height()});
+    return out;
 }
 
 TextureRef Texture::create(Image image, std::string name) {
@@ -552,6 +579,13 @@ TextureRef TextureCache::peek(std::string_view path) const {
     return nullptr;
 }
 
+size_t TextureCache::sole_bytes() const {
+    size_t bytes = 0;
+    for (const Entry& e : entries_)
+        if (e.texture.use_count() == 1) bytes += e.texture->byte_size();
+    return bytes;
+}
+
 bool TextureCache::has(std::string_view path) const {
     return peek(path) != nullptr;
 }
@@ -580,6 +614,54 @@ TextureRef TextureCache::get(std::string_view path) {
         insert(entries_, bytes_, limits_, std::string(path), texture);
     }
     if (keeping_ && !kept_.contains(path)) kept_.emplace(std::string(path), texture);
+    return texture;
+}
+
+TextureRef TextureCache::get_reduced(std::string_view path, int divisor) {
+    if (divisor <= 1) return get(path);
+    const std::string key = std::string(path) + "#1/" + std::to_string(divisor);
+    TextureRef texture = used(entries_, key);
+    if (!texture && keeping_)
+        if (auto kept = kept_.find(key); kept != kept_.end()) texture = kept->second;
+    if (!texture) texture = still_shown(key);
+    if (!texture) {
+        if (!missing_.empty() && asset_root() == missing_root_ && missing_.contains(path))
+            return nullptr;
+        auto reduce = [divisor](const Image& whole) {
+            return image_resize(whole, std::max(1, (whole.width + divisor / 2) / divisor),
+                                std::max(1, (whole.height + divisor / 2) / divisor));
+        };
+        // A whole picture already in memory is reduced from; else the file is read for it
+        // and the whole let go at once.
+        TextureRef whole = peek(path);
+        if (!whole) whole = still_shown(path);
+        int w = 0, h = 0;
+        ResolvedPath r;
+        if (whole) {
+            w = whole->width();
+            h = whole->height();
+        } else {
+            r = resolve_asset_path(path);
+            if (r.ok && !image_file_header_size(r.path, w, h)) w = h = 0;
+        }
+        const int rw = std::max(1, (w + divisor / 2) / divisor);
+        const int rh = std::max(1, (h + divisor / 2) / divisor);
+        if (whole && (whole->ready() || pictures_decode_later_on())) {
+            texture = Texture::create_later(rw, rh, key,
+                                            [whole, reduce] { return reduce(whole->image()); });
+        } else if (whole) {
+            texture = Texture::create(reduce(whole->image()), key);
+        } else if (r.ok && w > 0 && pictures_decode_later_on()) {
+            ensure_image_init();  // the image library starts on the main thread
+            texture = Texture::create_later(
+                rw, rh, key, [file = r.path, reduce] { return reduce(image_decode_file(file)); });
+        } else if (r.ok) {
+            texture = Texture::create(reduce(image_decode_file(r.path)), key);
+        }
+        if (!texture) return get(path);  // refused or missing: as `get` tells it
+        insert(entries_, bytes_, limits_, key, texture);
+    }
+    if (keeping_ && !kept_.contains(key)) kept_.emplace(key, texture);
     return texture;
 }
 

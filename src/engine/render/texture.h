@@ -126,6 +126,12 @@ class Texture {
 // The pixel bytes of every texture alive now (width x height x 4, those still to decode
 // included): what the pictures hold on the CPU side, for the memory budgets and their tests.
 size_t live_texture_bytes();
+struct LiveTexture {
+    std::string name;
+    int width = 0;
+    int height = 0;
+};
+std::vector<LiveTexture> live_textures();  // main thread, for the memory detail
 
 // While on, a picture file of 64 x 64 pixels or more whose header gives its size loads as
 // a texture of that size whose pixels decode on a worker (see Texture::create_later): a
@@ -170,6 +176,10 @@ class TextureCache {
     explicit TextureCache(Limits limits) : limits_(limits) {}
 
     TextureRef get(std::string_view path);
+    // The picture at `path` made `divisor` times smaller on each side (averaged; `get` for a
+    // divisor of 1), cached under a key of its own: the whole picture is not kept for it.
+    // Made on a decode worker while pictures decode later. Null where `get` gives null.
+    TextureRef get_reduced(std::string_view path, int divisor);
     // Puts an already made texture under a key (replacing an entry of that key).
     void put(std::string_view key, TextureRef texture);
     bool has(std::string_view path) const;
@@ -195,6 +205,8 @@ class TextureCache {
     size_t bytes() const { return bytes_; }
     size_t variant_bytes() const { return variant_bytes_; }
     size_t kept_reads() const { return kept_.size(); }
+    // The bytes of the entries nothing but this cache holds: what letting go would free.
+    size_t sole_bytes() const;
 
     // The cached variant of `source` under `variant_key`, made with `derive` on first use.
     // `derive` returns the new pixels; an empty image gives null (not cached). A null
