@@ -52,7 +52,8 @@ double mb(size_t bytes) {
 
 void print_detail(const char* label, shell::GameSession* s = nullptr) {
     if (!std::getenv("VELTMAR_MEMORY_DETAIL")) return;
-    std::fprintf(stderr, "== %s\n", label);
+    std::fprintf(stderr, "== %s (peak so far %.0f MB)\n", label,
+                 mb(platform::peak_resident_bytes()));
     if (std::FILE* f = std::fopen("/proc/self/smaps_rollup", "r")) {
         char line[256];
         while (std::fgets(line, sizeof line, f))
@@ -123,6 +124,13 @@ void print_detail(const char* label, shell::GameSession* s = nullptr) {
     const record_heap::Figures rh = record_heap::figures();
     std::fprintf(stderr, "  record heap: %.0f MB carved in %zu areas\n", mb(rh.carved_bytes),
                  rh.areas);
+    if (std::getenv("VELTMAR_MEMORY_NAMES")) {
+        for (const std::string& key : texture_cache().sole_keys())
+            std::fprintf(stderr, "    the shared cache's alone: %s\n", key.c_str());
+        if (s)
+            for (const std::string& key : s->game().assets().feature_texture_cache().sole_keys())
+                std::fprintf(stderr, "    the preloads' alone: %s\n", key.c_str());
+    }
     if (s)
         std::fprintf(stderr,
                      "  the renderer's own pixels %.0f MB; the preloads' cache %zu entries %.0f "

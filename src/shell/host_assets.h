@@ -1,8 +1,9 @@
 #pragma once
 
 // Art and screen layouts by path, with the caches the loading screen fills ahead of use:
-// layouts once per run, textures first in first out within 128 entries and 32 MiB (those
-// read through the shared cache, so a picture both hold is decoded and held once).
+// layouts once per run, textures first in first out within 128 entries and
+// PRELOADED_TEXTURE_BYTES (those read through the shared cache, so a picture both hold is
+// decoded and held once).
 
 #include <map>
 #include <memory>
@@ -17,6 +18,9 @@ class Control;
 }
 
 namespace veltmar::shell {
+
+// The preloads' budget: the pictures of screens not open yet that a phone keeps decoded.
+inline constexpr size_t PRELOADED_TEXTURE_BYTES = size_t{16} << 20;
 
 inline constexpr const char* SCREEN_BACKGROUND = "美术素材/UI控件/bg/bg1.png";
 
@@ -38,7 +42,7 @@ class HostAssets {
 
   private:
     std::map<std::string, LayoutRef> scenes_;
-    TextureCache textures_;
+    TextureCache textures_{TextureCache::Limits{128, PRELOADED_TEXTURE_BYTES}};
     std::map<std::string, TextureRef> held_;
 };
 

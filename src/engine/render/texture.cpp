@@ -172,6 +172,34 @@ Image image_crop(const Image& image, Rect2i region) {
     return out;
 }
 
+Image image_halve(const Image& image) {
+    if (image.empty()) return {};
+    const int w = (image.width + 1) / 2, h = (image.height + 1) / 2;
+    Image out = Image::create(w, h);
+    for (int y = 0; y < h; ++y) {
+        const int y1 = std::min(2 * y + 1, image.height - 1);
+        for (int x = 0; x < w; ++x) {
+            const int x1 = std::min(2 * x + 1, image.width - 1);
+            const uint8_t* px[4] = {image.pixel(2 * x, 2 * y), image.pixel(x1, 2 * y),
+                                    image.pixel(2 * x, y1), image.pixel(x1, y1)};
+            // An edge row or column counts its pixel twice: the same mean.
+            uint32_t c[3] = {0, 0, 0}, a = 0;
+            for (const uint8_t* p : px) {
+                for (int k = 0; k < 3; ++k) c[k] += uint32_t{p[k]} * p[3];
+                a += p[3];
+            }
+            uint8_t* d = out.pixel(x, y);
+            if (a == 0) {
+                d[0] = d[1] = d[2] = d[3] = 0;
+                continue;
+            }
+            for (int k = 0; k < 3; ++k) d[k] = static_cast<uint8_t>((c[k] + a / 2) / a);
+            d[3] = static_cast<uint8_t>((a + 2) / 4);
+        }
+    }
+    return out;
+}
+
 Image image_resize(const Image& image, int width, int height, bool linear) {
     if (image.empty() || width <= 0 || height <= 0) return {};
     Image out = Image::create(width, height);
@@ -586,6 +614,13 @@ size_t TextureCache::sole_bytes() const {
     return bytes;
 }
 
+std::vector<std::string> TextureCache::sole_keys() const {
+    std::vector<std::string> keys;
+    for (const Entry& e : entries_)
+        if (e.texture.use_count() == 1) keys.push_back(e.key);
+    return keys;
+}
+
 bool TextureCache::has(std::string_view path) const {
     return peek(path) != nullptr;
 }
@@ -628,6 +663,7 @@ TextureRef TextureCache::get_reduced(std::string_view path, int divisor) {
         if (!missing_.empty() && asset_root() == missing_root_ && missing_.contains(path))
             return nullptr;
         auto reduce = [divisor](const Image& whole) {
+            if (divisor == 2) return image_halve(whole);
             return image_resize(whole, std::max(1, (whole.width + divisor / 2) / divisor),
                                 std::max(1, (whole.height + divisor / 2) / divisor));
         };
@@ -743,7 +779,7 @@ TextureRef TextureCache::variant(const TextureRef& source, std::string_view vari
 }
 
 TextureCache& texture_cache() {
-    static TextureCache cache;
+    static TextureCache cache(TextureCache::Limits{128, SHARED_TEXTURE_BYTES});
     return cache;
 }
 

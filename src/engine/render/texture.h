@@ -73,6 +73,10 @@ Rect2i image_opaque_bounds(const Image& image, int alpha_threshold = 0);
 Image image_crop(const Image& image, Rect2i region);
 // Resized to width x height (each >= 1), bilinear or nearest.
 Image image_resize(const Image& image, int width, int height, bool linear = true);
+// Half the size on each side (odd sizes rounded up), each pixel the alpha-weighted mean of
+// its 2 x 2 block: no dark fringes at transparent edges. Integer work, fast enough for a
+// worker to halve a portrait in well under a millisecond.
+Image image_halve(const Image& image);
 // Copies `src` onto `dst` at (x, y) with "over" compositing (straight alpha).
 void image_blend(Image& dst, const Image& src, int x, int y);
 
@@ -207,6 +211,8 @@ class TextureCache {
     size_t kept_reads() const { return kept_.size(); }
     // The bytes of the entries nothing but this cache holds: what letting go would free.
     size_t sole_bytes() const;
+    // The keys of those entries, for the memory detail.
+    std::vector<std::string> sole_keys() const;
 
     // The cached variant of `source` under `variant_key`, made with `derive` on first use.
     // `derive` returns the new pixels; an empty image gives null (not cached). A null
@@ -248,7 +254,9 @@ class TextureCache {
     size_t variant_bytes_ = 0;
 };
 
-// The process-wide cache the screens share.
+// The process-wide cache the screens share, within this many bytes of pictures: what a
+// screen shows it holds itself, so the budget only keeps the recently let go.
+inline constexpr size_t SHARED_TEXTURE_BYTES = size_t{16} << 20;
 TextureCache& texture_cache();
 
 }  // namespace veltmar

@@ -390,6 +390,25 @@ TEST(ImageOps, OpaqueBoundsCropAndResize) {
     Image up = image_resize(Image::create(1, 1, Color(0, 1, 0, 1)), 3, 3, false);
     EXPECT_EQ(up.get_pixel(2, 2), Color(0, 1, 0, 1));
     EXPECT_TRUE(image_resize(img, 0, 5).empty());
+
+    // Halving: the averaging resize's pixels, an odd edge kept as its own colour, and a
+    // transparent neighbour no darker.
+    Image patch = Image::create(6, 4);
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 6; ++x)
+            patch.set_pixel(x, y, Color(x / 6.0f, y / 4.0f, 0.5f, (x + y) % 3 ? 1.0f : 0.4f));
+    const Image halved = image_halve(patch);
+    const Image resized = image_resize(patch, 3, 2);
+    ASSERT_EQ(halved.width, 3);
+    ASSERT_EQ(halved.height, 2);
+    for (size_t i = 0; i < halved.pixels.size(); ++i)
+        EXPECT_LE(std::abs(int(halved.pixels[i]) - int(resized.pixels[i])), 1) << i;
+    Image odd = Image::create(3, 1);
+    odd.set_pixel(2, 0, Color(0, 1, 0, 1));
+    const Image odd_half = image_halve(odd);
+    EXPECT_EQ(odd_half.width, 2);
+    EXPECT_EQ(odd_half.get_pixel(1, 0), Color(0, 1, 0, 1));
+    EXPECT_TRUE(test::near_color(image_halve(edge).get_pixel(0, 0), Color(1, 1, 1, 0.5f)));
 }
 
 TEST(ImageOps, PngRoundTrip) {
