@@ -14,7 +14,9 @@
 // shorter run): `growth_pct`, which should stay within 5.
 //
 // With VELTMAR_MEMORY_DETAIL set, each case prints on stderr what holds its memory at each
-// step: resident kinds, the largest mappings, the heap, the textures and the caches.
+// step: resident kinds, the largest mappings, the heap, the textures by folder and the caches
+// (VELTMAR_MEMORY_NAMES=TEXT adds every live picture whose name holds TEXT and what the caches
+// alone hold). VELTMAR_MEMORY_IN_PROCESS runs the case in the benchmark's own process.
 
 #include <benchmark/benchmark.h>
 #include <malloc.h>
@@ -279,6 +281,11 @@ Figures soak(int members, int minutes) {
 // `run` in a child process, so its memory is its own; false when it ended early.
 template <typename Run>
 bool in_child(Figures& figures, Run&& run) {
+    // For a heap profiler (heaptrack follows no fork): the case in this process.
+    if (std::getenv("VELTMAR_MEMORY_IN_PROCESS")) {
+        figures = run();
+        return true;
+    }
     int pipe_fd[2];
     if (::pipe(pipe_fd) != 0) return false;
     const pid_t child = ::fork();

@@ -33,6 +33,11 @@ class HostAssets {
     // The layout, loaded on first success and kept; a failure is tried again next time.
     LayoutRef feature_scene(const std::string& path);
     TextureRef cached_feature_texture(const std::string& path);
+    // The loading's preload of a picture: as cached_feature_texture while the preloads' budget
+    // has room for it beside what it holds, else nothing is decoded and null comes back (a
+    // preload past the budget would be let go again, and all of them held by the loading at
+    // once made its peak).
+    TextureRef preload_texture(const std::string& path);
     // A picture every screen shows, loaded once and held for the run: the caches' first in
     // first out would drop it behind the preloads and decode it again on a screen change.
     TextureRef held_texture(const std::string& path);
