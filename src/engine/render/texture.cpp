@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 #include <SDL_image.h>
+#include <sys/mman.h>
 
 #include <algorithm>
 #include <atomic>
@@ -11,12 +12,51 @@
 #include <cstring>
 #include <filesystem>
 #include <mutex>
+#include <new>
 #include <thread>
 
 #include "platform/file_system.h"
 #include "platform/job_queue.h"
 
 namespace veltmar {
+
+namespace {
+
+thread_local bool mapping_pixels = false;  // inside a texture's later make
+
+std::mutex& mapped_mutex() {
+    static std::mutex m;
+    return m;
+}
+std::set<const void*>& mapped_blocks() {
+    static auto* blocks = new std::set<const void*>();
+    return *blocks;
+}
+
+}  // namespace
+
+void* take_pixel_bytes(size_t bytes) {
+    if (bytes < PIXELS_MAPPED_FROM || !mapping_pixels) return ::operator new(bytes);
+    void* block =
+        ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (block == MAP_FAILED) throw std::bad_alloc();
+    std::lock_guard lock(mapped_mutex());
+    mapped_blocks().insert(block);
+    return block;
+}
+
+void give_pixel_bytes(void* block, size_t bytes) noexcept {
+    if (!block) return;
+    if (bytes >= PIXELS_MAPPED_FROM) {
+        std::unique_lock lock(mapped_mutex());
+        if (mapped_blocks().erase(block)) {
+            lock.unlock();
+            ::munmap(block, bytes);
+            return;
+        }
+    }
+    ::operator delete(block);
+}
 
 namespace {
 
@@ -307,7 +347,14 @@ struct Texture::Later {
     bool run() {
         int queued = QUEUED;
         if (!state.compare_exchange_strong(queued, MAKING, std::memory_order_acq_rel)) return false;
-        Image made = make ? make() : Image{};
+        Image made;
+        {
+            struct Mapping {
+                Mapping() { mapping_pixels = true; }
+                ~Mapping() { mapping_pixels = false; }
+            } mapping;
+            if (make) made = make();
+        }
         if (made.width != width || made.height != height || made.empty()) {
             // A file that changed or would not decode after its header read: drawn clear,
             // never at a size the layout did not expect.

@@ -35,11 +35,35 @@ struct Rect2i {
     }
 };
 
+// A picture's pixels made for a texture decoded later (a decode worker's), of
+// PIXELS_MAPPED_FROM bytes or more, are mapped on their own and handed back to the system when
+// freed: from the heap, pictures let go in any order leave holes the arenas keep resident, and
+// the workers' pictures would fill an arena of their own. Other buffers (the main thread's
+// canvases, made and let go often) stay on the heap, whose pages are already there.
+inline constexpr size_t PIXELS_MAPPED_FROM = size_t{128} << 10;
+void* take_pixel_bytes(size_t bytes);
+void give_pixel_bytes(void* block, size_t bytes) noexcept;
+
+template <typename T>
+struct PixelAllocator {
+    using value_type = T;
+    PixelAllocator() = default;
+    template <typename U>
+    PixelAllocator(const PixelAllocator<U>&) {}
+    T* allocate(size_t n) { return static_cast<T*>(take_pixel_bytes(n * sizeof(T))); }
+    void deallocate(T* p, size_t n) noexcept { give_pixel_bytes(p, n * sizeof(T)); }
+    template <typename U>
+    bool operator==(const PixelAllocator<U>&) const {
+        return true;
+    }
+};
+using PixelBytes = std::vector<uint8_t, PixelAllocator<uint8_t>>;
+
 // RGBA8 pixels, straight (not premultiplied) alpha, rows top to bottom, no padding.
 struct Image {
     int width = 0;
     int height = 0;
-    std::vector<uint8_t> pixels;  // width * height * 4 bytes
+    PixelBytes pixels;  // width * height * 4 bytes
 
     static Image create(int width, int height, Color fill = Color(0, 0, 0, 0));
     bool empty() const { return width <= 0 || height <= 0; }
