@@ -2,10 +2,10 @@
 //
 // BM_PeakResidentMemory: the peak of a newcomer's game (no made persons), a sect of 200 and
 // one of 2,000, each saved and opened again, then a minute of play and every main screen tab
-// opened once and closed. Each case runs in a child process of its own; the set-up's sect is
-// made, saved and stopped first, its freed memory handed back and the peak (VmHWM) started
-// anew, so the figure is the reopened game's. It reports `peak_rss_mb` and, for the frames,
-// the longest whole frame as the other frame benchmarks do.
+// opened once and closed. Each case runs in a child process of its own, which opens the save
+// a process before it made (as a phone opens a game), so the figure (VmHWM) is the reopened
+// game's alone. It reports `peak_rss_mb`, the set-up's own peak, and, for the frames, the
+// longest whole frame as the other frame benchmarks do.
 //
 // BM_RealTimeResidentMemory (only with VELTMAR_SOAK_MINUTES=N set; scripts/memory_soak): a
 // sect of 200 opened again and left open with time running for N minutes of real time, one
@@ -14,7 +14,9 @@
 // shorter run): `growth_pct`, which should stay within 5.
 //
 // With VELTMAR_MEMORY_DETAIL set, each case prints on stderr what holds its memory at each
-// step: resident kinds, the largest mappings, the heap, the textures and the caches.
+// step: resident kinds, the largest mappings, the heap, the textures by folder and the caches
+// (VELTMAR_MEMORY_NAMES=TEXT adds every live picture whose name holds TEXT and what the caches
+// alone hold). VELTMAR_MEMORY_IN_PROCESS runs the case in the benchmark's own process.
 
 #include <benchmark/benchmark.h>
 #include <malloc.h>
@@ -26,6 +28,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <map>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -36,6 +41,7 @@
 #include "large_sect.h"
 #include "platform/process_memory.h"
 #include "shell/host_persistence.h"
+#include "ui/ui_effects.h"
 #include "ui/ui_textures.h"
 
 using namespace veltmar;
@@ -48,7 +54,8 @@ double mb(size_t bytes) {
 
 void print_detail(const char* label, shell::GameSession* s = nullptr) {
     if (!std::getenv("VELTMAR_MEMORY_DETAIL")) return;
-    std::fprintf(stderr, "== %s\n", label);
+    std::fprintf(stderr, "== %s (peak so far %.0f MB)\n", label,
+                 mb(platform::peak_resident_bytes()));
     if (std::FILE* f = std::fopen("/proc/self/smaps_rollup", "r")) {
         char line[256];
         while (std::fgets(line, sizeof line, f))
@@ -90,38 +97,116 @@ void print_detail(const char* label, shell::GameSession* s = nullptr) {
     std::fprintf(stderr, "  heap: %.0f MB from the system, %.0f MB in use, %.0f MB free\n",
                  mb(mi.arena + mi.hblkhd), mb(mi.uordblks + mi.hblkhd), mb(mi.fordblks));
     std::fprintf(stderr,
-                 "  textures alive %.0f MB; shared cache %zu entries %.0f MB, variants %.0f MB\n",
+                 "  textures alive %.0f MB; shared cache %zu entries %.0f MB (%.0f MB held by it "
+                 "alone), variants %.0f MB\n",
                  mb(live_texture_bytes()), texture_cache().size(), mb(texture_cache().bytes()),
-                 mb(texture_cache().variant_bytes()));
+                 mb(texture_cache().sole_bytes()), mb(texture_cache().variant_bytes()));
+    {
+        // The live pictures by folder (the name's part before its last '/'), largest first.
+        std::map<std::string, std::pair<size_t, int>> folders;
+        for (const LiveTexture& t : live_textures()) {
+            if (std::getenv("VELTMAR_MEMORY_NAMES") &&
+                t.name.find(std::getenv("VELTMAR_MEMORY_NAMES")) != std::string::npos)
+                std::fprintf(stderr, "    %s %dx%d\n", t.name.c_str(), t.width, t.height);
+            const size_t slash = t.name.rfind('/');
+            auto& f = folders[slash == std::string::npos ? "(" + t.name.substr(0, 24) + ")"
+                                                         : t.name.substr(0, slash)];
+            f.first += static_cast<size_t>(t.width) * t.height * 4;
+            ++f.second;
+        }
+        std::vector<std::pair<size_t, std::string>> order;
+        for (const auto& [name, f] : folders)
+            order.push_back({f.first, name + " x" + std::to_string(f.second)});
+        std::sort(order.rbegin(), order.rend());
+        for (size_t i = 0; i < order.size() && i < 12; ++i)
+            std::fprintf(stderr, "    %6.1f MB  %s\n", mb(order[i].first), order[i].second.c_str());
+    }
     std::fprintf(stderr, "  font caches: %.1f, %.1f, %.1f MB\n", mb(ui::ui_font()->cache_bytes()),
                  mb(ui::figure_font()->cache_bytes()), mb(ui::heavy_font()->cache_bytes()));
     const RecordHeap::Figures rh = RecordHeap::figures();
     std::fprintf(stderr, "  record heap: %.0f MB carved in %zu areas\n", mb(rh.carved_bytes),
                  rh.areas);
+    if (std::getenv("VELTMAR_MEMORY_NAMES")) {
+        for (const std::string& key : texture_cache().sole_keys())
+            std::fprintf(stderr, "    the shared cache's alone: %s\n", key.c_str());
+        if (s)
+            for (const std::string& key : s->game().assets().feature_texture_cache().sole_keys())
+                std::fprintf(stderr, "    the preloads' alone: %s\n", key.c_str());
+    }
     if (s)
         std::fprintf(stderr,
                      "  the renderer's own pixels %.0f MB; the preloads' cache %zu entries %.0f "
-                     "MB\n",
+                     "MB (%.0f MB held by it alone)\n",
                      mb(s->driver().renderer().held_pixel_bytes()),
                      s->game().assets().feature_texture_cache().size(),
-                     mb(s->game().assets().feature_texture_cache().bytes()));
+                     mb(s->game().assets().feature_texture_cache().bytes()),
+                     mb(s->game().assets().feature_texture_cache().sole_bytes()));
 }
 
-// A sect of `members` made, saved, stopped and opened again, the set-up's freed memory
-// handed back and the peak started anew.
+// A sect of `members` made and saved, then opened again as a phone opens it: in a process of
+// its own that made nothing before (the set-up runs in a child that ends first, its save left
+// in its folder). With VELTMAR_MEMORY_SAME_PROCESS set, the set-up runs in this process
+// instead, is stopped, its freed memory handed back and the peak started anew: what the
+// stopped game leaves behind (caches, the record heap's blocks) then counts too.
 struct Reopened {
-    bench::LargeSect sect;
-    shell::GameSession& s;
+    std::filesystem::path dir;
+    std::unique_ptr<bench::LargeSect> same_process;
+    std::unique_ptr<shell::GameSession> own;
+    shell::GameSession* s = nullptr;
     double setup_peak_mb = 0;  // the set-up's own peak, before the reopened game's
-    explicit Reopened(int members) : sect(members), s(*sect.session) {
-        shell::save_game(s.game().host());
-        s.stop();
-        setup_peak_mb = mb(platform::peak_resident_bytes());
+    explicit Reopened(int members) {
+        if (std::getenv("VELTMAR_MEMORY_SAME_PROCESS")) {
+            same_process = std::make_unique<bench::LargeSect>(members);
+            s = same_process->session.get();
+            shell::save_game(s->game().host());
+            s->stop();
+            setup_peak_mb = mb(platform::peak_resident_bytes());
+        } else {
+            int pipe_fd[2];
+            if (::pipe(pipe_fd) != 0) std::abort();
+            const pid_t child = ::fork();
+            if (child == 0) {
+                ::close(pipe_fd[0]);
+                // Left unfreed: the process ends here, its save stays in its folder.
+                auto* sect = new bench::LargeSect(members);
+                shell::save_game(sect->session->game().host());
+                const std::string made = sect->dir.string();
+                double peak = mb(platform::peak_resident_bytes());
+                [[maybe_unused]] ssize_t n = ::write(pipe_fd[1], &peak, sizeof peak);
+                n = ::write(pipe_fd[1], made.c_str(), made.size());
+                ::_exit(0);
+            }
+            ::close(pipe_fd[1]);
+            char path[4096] = {};
+            [[maybe_unused]] ssize_t n = ::read(pipe_fd[0], &setup_peak_mb, sizeof setup_peak_mb);
+            size_t got = 0;
+            while (got + 1 < sizeof path) {
+                const ssize_t r = ::read(pipe_fd[0], path + got, sizeof path - 1 - got);
+                if (r <= 0) break;
+                got += static_cast<size_t>(r);
+            }
+            ::close(pipe_fd[0]);
+            int status = 0;
+            ::waitpid(child, &status, 0);
+            if (got == 0) std::abort();
+            dir = path;
+            platform::set_user_dir(dir.string());
+            shell::use_game_folders();
+            ui::set_ui_effects_override(false);
+            own = std::make_unique<shell::GameSession>(std::vector<std::string>{});
+            own->seed = 7;
+            s = own.get();
+        }
         platform::give_back_free_memory();
         platform::reset_peak_resident();
         print_detail("saved and stopped");
-        s.load_in_background = true;
-        s.start(true);
+        s->load_in_background = true;
+        s->start(true);
+    }
+    ~Reopened() {
+        own.reset();
+        std::error_code ec;
+        if (!dir.empty()) std::filesystem::remove_all(dir, ec);
     }
 };
 
@@ -139,7 +224,7 @@ struct Figures {
 Figures play(int members) {
     Figures out;
     Reopened game(members);
-    shell::GameSession& s = game.s;
+    shell::GameSession& s = *game.s;
     bench::Longest longest;
     longest.over(s, "the loading", [&] { s.run_until_loaded(); });
     print_detail("loaded", &s);
@@ -169,7 +254,7 @@ Figures play(int members) {
 Figures soak(int members, int minutes) {
     Figures out;
     Reopened game(members);
-    shell::GameSession& s = game.s;
+    shell::GameSession& s = *game.s;
     s.run_until_loaded();
     out.reference_minute = std::max(1, minutes >= 30 ? 10 : (minutes + 2) / 3);
     using clock = std::chrono::steady_clock;
@@ -196,6 +281,11 @@ Figures soak(int members, int minutes) {
 // `run` in a child process, so its memory is its own; false when it ended early.
 template <typename Run>
 bool in_child(Figures& figures, Run&& run) {
+    // For a heap profiler (heaptrack follows no fork): the case in this process.
+    if (std::getenv("VELTMAR_MEMORY_IN_PROCESS")) {
+        figures = run();
+        return true;
+    }
     int pipe_fd[2];
     if (::pipe(pipe_fd) != 0) return false;
     const pid_t child = ::fork();
@@ -219,8 +309,7 @@ void BM_PeakResidentMemory(benchmark::State& st) {
         if (!in_child(figures, [&] { return play(static_cast<int>(st.range(0))); }))
             st.SkipWithError("the game's process ended early");
     st.counters["peak_rss_mb"] = figures.peak_mb;
-    // The peak over the set-up too, as this benchmark measured before it started the peak anew.
-    st.counters["with_setup_peak_rss_mb"] = std::max(figures.peak_mb, figures.setup_peak_mb);
+    st.counters["setup_peak_rss_mb"] = figures.setup_peak_mb;
     st.counters["longest_frame_cpu_ms"] = figures.longest_ms;
     st.counters["frame_ms"] = bench::FRAME_MS;
     st.SetLabel(std::string("longest: ") + figures.at);

@@ -443,12 +443,19 @@ void TextureButton::on_draw(DrawList& list) {
 void TextureRect::set_texture(TextureRef t) {
     texture = std::move(t);
     missing_ = false;
+    halved_of_.clear();
     update_minimum_size();
 }
 
 bool TextureRect::set_texture_path(const std::string& path) {
     texture_path = path;
-    texture = path.empty() ? nullptr : texture_cache().get(path);
+    halved_of_.clear();
+    if (path.empty())
+        texture = nullptr;
+    else if (held_at_half && (texture = texture_cache().get_reduced(path, 2)))
+        halved_of_ = path;
+    else
+        texture = texture_cache().get(path);
     missing_ = !path.empty() && !texture;
     update_minimum_size();
     return texture != nullptr;
@@ -494,23 +501,42 @@ void TextureRect::on_draw(DrawList& list) {
         if (missing_) list.draw_placeholder({{0, 0}, size});
         return;
     }
-    Vector2 tex = region.has_area() ? region.size : texture->size();
-    StretchPlacement p = place_texture(stretch_mode, tex, size);
-    if (clip_circle && !p.tile) {
-        Rect2 src = p.src;
-        if (region.has_area()) src.position += region.position;
-        list.draw_triangles(circle_clip_fan({{0, 0}, size}, p.dst, src, texture->size()), {},
-                            texture, filter);
-        return;
+    auto draw = [&](const TextureRef& shown) {
+        Vector2 tex = region.has_area() ? region.size : shown->size();
+        StretchPlacement p = place_texture(stretch_mode, tex, size);
+        if (clip_circle && !p.tile) {
+            Rect2 src = p.src;
+            if (region.has_area()) src.position += region.position;
+            list.draw_triangles(circle_clip_fan({{0, 0}, size}, p.dst, src, shown->size()), {},
+                                shown, filter);
+            return;
+        }
+        TextureDraw how;
+        how.src = p.src;
+        if (region.has_area()) how.src.position += region.position;
+        how.tile = p.tile;
+        how.flip_h = flip_h;
+        how.flip_v = flip_v;
+        how.filter = filter;
+        list.draw_texture_rect(shown, p.dst, how);
+    };
+    if (!halved_of_.empty() && !region.has_area()) {
+        // Shown larger than the half: the whole picture, the half under it until it is in.
+        const Transform2D& t = list.transform();
+        const float scale =
+            list.text_raster_scale() * std::max(std::hypot(t.x.x, t.x.y), std::hypot(t.y.x, t.y.y));
+        const StretchPlacement p = place_texture(stretch_mode, texture->size(), size);
+        const float stretch = std::max(p.dst.size.x * scale / std::max(p.src.size.x, 1.0f),
+                                       p.dst.size.y * scale / std::max(p.src.size.y, 1.0f));
+        if (stretch > 1.01f) {
+            if (TextureRef whole = texture_cache().get(halved_of_)) {
+                if (!whole->ready()) draw(texture);
+                draw(whole);
+                return;
+            }
+        }
     }
-    TextureDraw how;
-    how.src = p.src;
-    if (region.has_area()) how.src.position += region.position;
-    how.tile = p.tile;
-    how.flip_h = flip_h;
-    how.flip_v = flip_v;
-    how.filter = filter;
-    list.draw_texture_rect(texture, p.dst, how);
+    draw(texture);
 }
 
 bool NinePatchRect::set_texture_path(const std::string& path) {

@@ -631,7 +631,7 @@ std::vector<registry::LoadingTask> GameHost::build_loading_tasks() {
     a.preload_layout = [this](const std::string& path) {
         draw_scene_ahead(assets_.feature_scene(path));
     };
-    a.preload_texture = [this](const std::string& path) { assets_.cached_feature_texture(path); };
+    a.preload_texture = [this](const std::string& path) { assets_.preload_texture(path); };
     if (options_.load_in_background)
         a.textures_ready = [this] { return ui::pictures_ready(feature_pictures_); };
     for (const registry::FeatureModule* m : host_->modules)
@@ -695,7 +695,7 @@ void GameHost::show_loading_screen() {
     if (options_.load_in_background)
         for (const GameFeature* f : game_features())
             for (const Preload& p : f->preload_textures)
-                if (TextureRef t = assets_.cached_feature_texture(p.path))
+                if (TextureRef t = assets_.preload_texture(p.path))
                     feature_pictures_.push_back(std::move(t));
 }
 

@@ -37,6 +37,14 @@ TextureRef HostAssets::cached_feature_texture(const std::string& path) {
     return t;
 }
 
+TextureRef HostAssets::preload_texture(const std::string& path) {
+    if (TextureRef hit = textures_.peek(path)) return hit;
+    const Vector2 size = texture_file_size(path);
+    const size_t bytes = static_cast<size_t>(size.x) * static_cast<size_t>(size.y) * 4;
+    if (textures_.bytes() + bytes > textures_.limits().max_bytes) return nullptr;
+    return cached_feature_texture(path);
+}
+
 TextureRef HostAssets::held_texture(const std::string& path) {
     auto it = held_.find(path);
     if (it != held_.end()) return it->second;

@@ -119,7 +119,7 @@ Task<void> warm_task(WeakRef<shell::GameHost> ref, TianjiSystem* system) {
         // The portrait's pictures decode on workers first: placing it reads their pixels.
         const TextureRef pictures[] = {
             art_texture(visuals, people::role_template_background_path(person)),
-            art_texture(visuals, people::shown_portrait_card_path(person)),
+            portrait_art_texture(visuals, people::shown_portrait_card_path(person)),
             art_texture(visuals, people::role_template_dharma_badge_path(person))};
         // A worker's wait: an automated run finishes it in frames of no time, so how many
         // portraits stand by a given moment of the game (their nodes among the game's) does
@@ -150,6 +150,18 @@ TextureRef art_texture(TianjiVisuals& visuals, const std::string& path) {
     if (it != visuals.ui_textures.end()) return it->second;
     TextureRef t = ui::load_ui_image(path);
     visuals.ui_textures.emplace(path, t);
+    return t;
+}
+
+TextureRef portrait_art_texture(TianjiVisuals& visuals, const std::string& path) {
+    const std::string key = path + "#1/2";
+    auto it = visuals.ui_textures.find(key);
+    if (it != visuals.ui_textures.end()) return it->second;
+    TextureRef t = path.empty() ? nullptr : texture_cache().get_reduced(path, 2);
+    // Already the smaller copy the board draws: smoothing keeps it as it is.
+    if (t) visuals.portrait_mipmaps.emplace(t->id(), t);
+    if (!t) t = art_texture(visuals, path);
+    visuals.ui_textures.emplace(key, t);
     return t;
 }
 
@@ -257,7 +269,8 @@ std::unique_ptr<Control> make_ranking_portrait(TianjiVisuals& visuals, const Dic
         "RoleBg", art_texture(visuals, people::role_template_background_path(person)), whole));
     // A person without a portrait of their own shows the gender's, as on a role card.
     preview->add_child(
-        layer("AvatarMask", art_texture(visuals, people::shown_portrait_card_path(person)), whole));
+        layer("AvatarMask", portrait_art_texture(visuals, people::shown_portrait_card_path(person)),
+              whole));
     preview->add_child(layer("DharmaTitleBadge",
                              art_texture(visuals, people::role_template_dharma_badge_path(person)),
                              ui::DHARMA_TITLE_BADGE_RECT));

@@ -43,6 +43,9 @@ TianjiVisuals& visuals_of(TianjiSystem& system);
 
 // The picture of a path through the system's cache (loaded on first use).
 TextureRef art_texture(TianjiVisuals& visuals, const std::string& path);
+// A person's portrait at half its size (the board draws it smaller still), without the
+// whole picture held for it.
+TextureRef portrait_art_texture(TianjiVisuals& visuals, const std::string& path);
 // The 28 pictures of the dialog, in the order the warm-up loads them.
 const std::vector<std::string>& ranking_art_paths();
 

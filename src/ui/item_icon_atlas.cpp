@@ -31,7 +31,7 @@ namespace {
 // out: a scaled or mipmapped star blends into its own colour at its rim, not into black.
 void fix_transparent_edges(Image& image, int reach = 4) {
     const int w = image.width, h = image.height;
-    std::vector<uint8_t>& px = image.pixels;
+    PixelBytes& px = image.pixels;
     std::vector<uint8_t> filled(static_cast<size_t>(w) * h);
     for (size_t i = 0; i < filled.size(); ++i) filled[i] = px[i * 4 + 3] > 0;
     for (int pass = 0; pass < reach; ++pass) {

@@ -20,6 +20,8 @@ namespace veltmar::ui {
 
 namespace {
 
+int portraits_held_at_half = 0;  // main thread only
+
 Color card_hex(const char* h) {
     return Color::from_html(h);
 }
@@ -179,6 +181,14 @@ TextureRect* ensure_role_card_texture_rect(Control* parent, const std::string& n
     return found;
 }
 
+PortraitsHeldAtHalf::PortraitsHeldAtHalf() {
+    ++portraits_held_at_half;
+}
+
+PortraitsHeldAtHalf::~PortraitsHeldAtHalf() {
+    --portraits_held_at_half;
+}
+
 void configure_role_card_portrait(Control* card, const Dict& person, bool with_portrait) {
     if (!card) return;
     auto* preview = card->get_node_as<Control>("CharacterPreview");
@@ -200,6 +210,7 @@ void configure_role_card_portrait(Control* card, const Dict& person, bool with_p
     TextureRect* mask = ensure_role_card_texture_rect(preview, "AvatarMask");
     mask->set_visible(with_portrait);
     const std::string portrait = people::shown_portrait_card_path(person);
+    if (portraits_held_at_half > 0) mask->held_at_half = true;
     mask->set_texture_path(portrait);
     mask->clip_contents = false;
     // The head is what the card is for: the look checks find anything drawn over it.

@@ -151,6 +151,7 @@ class DrawList {
     // Text is rasterised at this multiple of its size (the backend's canvas scale) so it
     // stays sharp on big windows; layout is unchanged.
     void set_text_raster_scale(float s) { text_raster_scale_ = s > 0 ? s : 1.0f; }
+    float text_raster_scale() const { return text_raster_scale_; }
     // The raster scale of text drawn now: the canvas scale times the current transform's.
     float on_screen_text_scale() const;
 

@@ -80,7 +80,7 @@ class SdlBackend : public Renderer {
     };
 
     static bool every_pixel_opaque(const Image& image) {
-        const std::vector<uint8_t>& px = image.pixels;
+        const PixelBytes& px = image.pixels;
         for (size_t i = 3; i < px.size(); i += 4)
             if (px[i] != 255) return false;
         return !px.empty();

@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 #include <SDL_image.h>
+#include <sys/mman.h>
 
 #include <algorithm>
 #include <atomic>
@@ -11,12 +12,51 @@
 #include <cstring>
 #include <filesystem>
 #include <mutex>
+#include <new>
 #include <thread>
 
 #include "platform/file_system.h"
 #include "platform/job_queue.h"
 
 namespace veltmar {
+
+namespace {
+
+thread_local bool mapping_pixels = false;  // inside a texture's later make
+
+std::mutex& mapped_mutex() {
+    static std::mutex m;
+    return m;
+}
+std::set<const void*>& mapped_blocks() {
+    static auto* blocks = new std::set<const void*>();
+    return *blocks;
+}
+
+}  // namespace
+
+void* take_pixel_bytes(size_t bytes) {
+    if (bytes < PIXELS_MAPPED_FROM || !mapping_pixels) return ::operator new(bytes);
+    void* block =
+        ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (block == MAP_FAILED) throw std::bad_alloc();
+    std::lock_guard lock(mapped_mutex());
+    mapped_blocks().insert(block);
+    return block;
+}
+
+void give_pixel_bytes(void* block, size_t bytes) noexcept {
+    if (!block) return;
+    if (bytes >= PIXELS_MAPPED_FROM) {
+        std::unique_lock lock(mapped_mutex());
+        if (mapped_blocks().erase(block)) {
+            lock.unlock();
+            ::munmap(block, bytes);
+            return;
+        }
+    }
+    ::operator delete(block);
+}
 
 namespace {
 
@@ -172,6 +212,34 @@ Image image_crop(const Image& image, Rect2i region) {
     return out;
 }
 
+Image image_halve(const Image& image) {
+    if (image.empty()) return {};
+    const int w = (image.width + 1) / 2, h = (image.height + 1) / 2;
+    Image out = Image::create(w, h);
+    for (int y = 0; y < h; ++y) {
+        const int y1 = std::min(2 * y + 1, image.height - 1);
+        for (int x = 0; x < w; ++x) {
+            const int x1 = std::min(2 * x + 1, image.width - 1);
+            const uint8_t* px[4] = {image.pixel(2 * x, 2 * y), image.pixel(x1, 2 * y),
+                                    image.pixel(2 * x, y1), image.pixel(x1, y1)};
+            // An edge row or column counts its pixel twice: the same mean.
+            uint32_t c[3] = {0, 0, 0}, a = 0;
+            for (const uint8_t* p : px) {
+                for (int k = 0; k < 3; ++k) c[k] += uint32_t{p[k]} * p[3];
+                a += p[3];
+            }
+            uint8_t* d = out.pixel(x, y);
+            if (a == 0) {
+                d[0] = d[1] = d[2] = d[3] = 0;
+                continue;
+            }
+            for (int k = 0; k < 3; ++k) d[k] = static_cast<uint8_t>((c[k] + a / 2) / a);
+            d[3] = static_cast<uint8_t>((a + 2) / 4);
+        }
+    }
+    return out;
+}
+
 Image image_resize(const Image& image, int width, int height, bool linear) {
     if (image.empty() || width <= 0 || height <= 0) return {};
     Image out = Image::create(width, height);
@@ -279,7 +347,14 @@ struct Texture::Later {
     bool run() {
         int queued = QUEUED;
         if (!state.compare_exchange_strong(queued, MAKING, std::memory_order_acq_rel)) return false;
-        Image made = make ? make() : Image{};
+        Image made;
+        {
+            struct Mapping {
+                Mapping() { mapping_pixels = true; }
+                ~Mapping() { mapping_pixels = false; }
+            } mapping;
+            if (make) made = make();
+        }
         if (made.width != width || made.height != height || made.empty()) {
             // A file that changed or would not decode after its header read: drawn clear,
             // never at a size the layout did not expect.
@@ -381,6 +456,21 @@ uint64_t next_texture_id() {
 
 std::atomic<size_t> texture_bytes_alive{0};
 
+// Every texture alive, for the memory detail: textures are made a few at a time, never per
+// pixel, so a lock here costs nothing a frame notices.
+std::mutex& live_mutex() {
+    static std::mutex m;
+    return m;
+}
+std::set<const Texture*>& live_set() {
+    static auto* set = new std::set<const Texture*>();
+    return *set;
+}
+void enter_live(const Texture* t) {
+    std::lock_guard lock(live_mutex());
+    live_set().insert(t);
+}
+
 }  // namespace
 
 void set_pictures_decode_later(bool later) {
@@ -398,6 +488,7 @@ Texture::Texture(Image image, std::string name)
       height_(image_.height),
       id_(next_texture_id()) {
     texture_bytes_alive.fetch_add(byte_size(), std::memory_order_relaxed);
+    enter_live(this);
 }
 
 Texture::Texture(std::shared_ptr<Later> later)
@@ -407,14 +498,25 @@ Texture::Texture(std::shared_ptr<Later> later)
       id_(next_texture_id()),
       later_(std::move(later)) {
     texture_bytes_alive.fetch_add(byte_size(), std::memory_order_relaxed);
+    enter_live(this);
 }
 
 Texture::~Texture() {
     texture_bytes_alive.fetch_sub(byte_size(), std::memory_order_relaxed);
+    std::lock_guard lock(live_mutex());
+    live_set().erase(this);
 }
 
 size_t live_texture_bytes() {
     return texture_bytes_alive.load(std::memory_order_relaxed);
+}
+
+std::vector<LiveTexture> live_textures() {
+    std::lock_guard lock(live_mutex());
+    std::vector<LiveTexture> out;
+    out.reserve(live_set().size());
+    for (const Texture* t : live_set()) out.push_back({t->name(), t->width(), t->height()});
+    return out;
 }
 
 TextureRef Texture::create(Image image, std::string name) {
@@ -552,6 +654,20 @@ TextureRef TextureCache::peek(std::string_view path) const {
     return nullptr;
 }
 
+size_t TextureCache::sole_bytes() const {
+    size_t bytes = 0;
+    for (const Entry& e : entries_)
+        if (e.texture.use_count() == 1) bytes += e.texture->byte_size();
+    return bytes;
+}
+
+std::vector<std::string> TextureCache::sole_keys() const {
+    std::vector<std::string> keys;
+    for (const Entry& e : entries_)
+        if (e.texture.use_count() == 1) keys.push_back(e.key);
+    return keys;
+}
+
 bool TextureCache::has(std::string_view path) const {
     return peek(path) != nullptr;
 }
@@ -580,6 +696,55 @@ TextureRef TextureCache::get(std::string_view path) {
         insert(entries_, bytes_, limits_, std::string(path), texture);
     }
     if (keeping_ && !kept_.contains(path)) kept_.emplace(std::string(path), texture);
+    return texture;
+}
+
+TextureRef TextureCache::get_reduced(std::string_view path, int divisor) {
+    if (divisor <= 1) return get(path);
+    const std::string key = std::string(path) + "#1/" + std::to_string(divisor);
+    TextureRef texture = used(entries_, key);
+    if (!texture && keeping_)
+        if (auto kept = kept_.find(key); kept != kept_.end()) texture = kept->second;
+    if (!texture) texture = still_shown(key);
+    if (!texture) {
+        if (!missing_.empty() && asset_root() == missing_root_ && missing_.contains(path))
+            return nullptr;
+        auto reduce = [divisor](const Image& whole) {
+            if (divisor == 2) return image_halve(whole);
+            return image_resize(whole, std::max(1, (whole.width + divisor / 2) / divisor),
+                                std::max(1, (whole.height + divisor / 2) / divisor));
+        };
+        // A whole picture already in memory is reduced from; else the file is read for it
+        // and the whole let go at once.
+        TextureRef whole = peek(path);
+        if (!whole) whole = still_shown(path);
+        int w = 0, h = 0;
+        ResolvedPath r;
+        if (whole) {
+            w = whole->width();
+            h = whole->height();
+        } else {
+            r = resolve_asset_path(path);
+            if (r.ok && !image_file_header_size(r.path, w, h)) w = h = 0;
+        }
+        const int rw = std::max(1, (w + divisor / 2) / divisor);
+        const int rh = std::max(1, (h + divisor / 2) / divisor);
+        if (whole && (whole->ready() || pictures_decode_later_on())) {
+            texture = Texture::create_later(rw, rh, key,
+                                            [whole, reduce] { return reduce(whole->image()); });
+        } else if (whole) {
+            texture = Texture::create(reduce(whole->image()), key);
+        } else if (r.ok && w > 0 && pictures_decode_later_on()) {
+            ensure_image_init();  // the image library starts on the main thread
+            texture = Texture::create_later(
+                rw, rh, key, [file = r.path, reduce] { return reduce(image_decode_file(file)); });
+        } else if (r.ok) {
+            texture = Texture::create(reduce(image_decode_file(r.path)), key);
+        }
+        if (!texture) return get(path);  // refused or missing: as `get` tells it
+        insert(entries_, bytes_, limits_, key, texture);
+    }
+    if (keeping_ && !kept_.contains(key)) kept_.emplace(key, texture);
     return texture;
 }
 
@@ -661,7 +826,7 @@ TextureRef TextureCache::variant(const TextureRef& source, std::string_view vari
 }
 
 TextureCache& texture_cache() {
-    static TextureCache cache;
+    static TextureCache cache(TextureCache::Limits{128, SHARED_TEXTURE_BYTES});
     return cache;
 }
 

@@ -35,11 +35,35 @@ struct Rect2i {
     }
 };
 
+// A picture's pixels made for a texture decoded later (a decode worker's), of
+// PIXELS_MAPPED_FROM bytes or more, are mapped on their own and handed back to the system when
+// freed: from the heap, pictures let go in any order leave holes the arenas keep resident, and
+// the workers' pictures would fill an arena of their own. Other buffers (the main thread's
+// canvases, made and let go often) stay on the heap, whose pages are already there.
+inline constexpr size_t PIXELS_MAPPED_FROM = size_t{128} << 10;
+void* take_pixel_bytes(size_t bytes);
+void give_pixel_bytes(void* block, size_t bytes) noexcept;
+
+template <typename T>
+struct PixelAllocator {
+    using value_type = T;
+    PixelAllocator() = default;
+    template <typename U>
+    PixelAllocator(const PixelAllocator<U>&) {}
+    T* allocate(size_t n) { return static_cast<T*>(take_pixel_bytes(n * sizeof(T))); }
+    void deallocate(T* p, size_t n) noexcept { give_pixel_bytes(p, n * sizeof(T)); }
+    template <typename U>
+    bool operator==(const PixelAllocator<U>&) const {
+        return true;
+    }
+};
+using PixelBytes = std::vector<uint8_t, PixelAllocator<uint8_t>>;
+
 // RGBA8 pixels, straight (not premultiplied) alpha, rows top to bottom, no padding.
 struct Image {
     int width = 0;
     int height = 0;
-    std::vector<uint8_t> pixels;  // width * height * 4 bytes
+    PixelBytes pixels;  // width * height * 4 bytes
 
     static Image create(int width, int height, Color fill = Color(0, 0, 0, 0));
     bool empty() const { return width <= 0 || height <= 0; }
@@ -73,6 +97,10 @@ Rect2i image_opaque_bounds(const Image& image, int alpha_threshold = 0);
 Image image_crop(const Image& image, Rect2i region);
 // Resized to width x height (each >= 1), bilinear or nearest.
 Image image_resize(const Image& image, int width, int height, bool linear = true);
+// Half the size on each side (odd sizes rounded up), each pixel the alpha-weighted mean of
+// its 2 x 2 block: no dark fringes at transparent edges. Integer work, fast enough for a
+// worker to halve a portrait in well under a millisecond.
+Image image_halve(const Image& image);
 // Copies `src` onto `dst` at (x, y) with "over" compositing (straight alpha).
 void image_blend(Image& dst, const Image& src, int x, int y);
 
@@ -126,6 +154,12 @@ class Texture {
 // The pixel bytes of every texture alive now (width x height x 4, those still to decode
 // included): what the pictures hold on the CPU side, for the memory budgets and their tests.
 size_t live_texture_bytes();
+struct LiveTexture {
+    std::string name;
+    int width = 0;
+    int height = 0;
+};
+std::vector<LiveTexture> live_textures();  // main thread, for the memory detail
 
 // While on, a picture file of 64 x 64 pixels or more whose header gives its size loads as
 // a texture of that size whose pixels decode on a worker (see Texture::create_later): a
@@ -170,6 +204,10 @@ class TextureCache {
     explicit TextureCache(Limits limits) : limits_(limits) {}
 
     TextureRef get(std::string_view path);
+    // The picture at `path` made `divisor` times smaller on each side (averaged; `get` for a
+    // divisor of 1), cached under a key of its own: the whole picture is not kept for it.
+    // Made on a decode worker while pictures decode later. Null where `get` gives null.
+    TextureRef get_reduced(std::string_view path, int divisor);
     // Puts an already made texture under a key (replacing an entry of that key).
     void put(std::string_view key, TextureRef texture);
     bool has(std::string_view path) const;
@@ -194,6 +232,10 @@ class TextureCache {
     size_t size() const { return entries_.size(); }
     size_t bytes() const { return bytes_; }
     size_t variant_bytes() const { return variant_bytes_; }
+    // The bytes of the entries nothing but this cache holds: what letting go would free.
+    size_t sole_bytes() const;
+    // The keys of those entries, for the memory detail.
+    std::vector<std::string> sole_keys() const;
 
     // The cached variant of `source` under `variant_key`, made with `derive` on first use.
     // `derive` returns the new pixels; an empty image gives null (not cached). A null
@@ -235,7 +277,9 @@ class TextureCache {
     size_t variant_bytes_ = 0;
 };
 
-// The process-wide cache the screens share.
+// The process-wide cache the screens share, within this many bytes of pictures: what a
+// screen shows it holds itself, so the budget only keeps the recently let go.
+inline constexpr size_t SHARED_TEXTURE_BYTES = size_t{16} << 20;
 TextureCache& texture_cache();
 
 }  // namespace veltmar

@@ -215,7 +215,7 @@ TEST_F(FontTest, CachesStayWithinTheirBytesAndALineLetGoComesBackTheSame) {
     const std::string first_text = "宗门第一行";
     Font::LineImage first = fresh->line_image(first_text, 96);
     ASSERT_NE(first.texture, nullptr);
-    const std::vector<uint8_t> first_pixels = first.texture->image().pixels;
+    const PixelBytes first_pixels = first.texture->image().pixels;
     first = {};
     const size_t budget = size_t{24} << 20;
     size_t drawn = 0;

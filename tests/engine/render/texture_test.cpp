@@ -4,7 +4,9 @@
 
 #include <filesystem>
 
+#include "engine/render/draw_list.h"
 #include "engine/render/texture.h"
+#include "engine/widgets.h"
 #include "render_test_support.h"
 
 namespace veltmar {
@@ -140,6 +142,58 @@ TEST_F(TextureTest, PicturesDecodedLaterKeepTheirSizeAndPixels) {
     }
     EXPECT_EQ(load_texture("nope.png"), nullptr);
     set_pictures_decode_later(false);
+}
+
+// A picture held at half its size (a card's portrait): its quarter of the bytes is all it
+// holds, decoded now or on a worker, and it draws the half while shown no larger than that,
+// the whole picture while shown larger; a texture set by hand is never swapped for the path's.
+TEST_F(TextureTest, APictureHeldAtHalfHoldsAQuarterAndDrawsWholeOnlyWhenLarger) {
+    test::write_png(assets, "face.png", 120, 80, Color(0.8f, 0.4f, 0.2f, 1));
+    for (bool later : {false, true}) {
+        SCOPED_TRACE(later ? "decoded later" : "decoded at once");
+        set_pictures_decode_later(later);
+        texture_cache().clear();
+        const size_t alive_before = live_texture_bytes();
+        TextureRect card;
+        card.held_at_half = true;
+        card.stretch_mode = StretchMode::KeepAspectCentered;
+        card.set_size({120, 80});
+        ASSERT_TRUE(card.set_texture_path("face.png"));
+        ASSERT_NE(card.texture, nullptr);
+        EXPECT_EQ(card.texture->size(), Vector2(60, 40));
+        EXPECT_EQ(live_texture_bytes() - alive_before, size_t{60 * 40 * 4});
+        const Image source = image_decode_file(assets.file("face.png"));
+        EXPECT_EQ(card.texture->image().get_pixel(30, 20), source.get_pixel(60, 40));
+        EXPECT_EQ(texture_cache().peek("face.png"), nullptr) << "the whole is not kept";
+
+        struct Case {
+            float scale;  // the canvas scale the card is drawn at
+            Vector2 drawn;
+        };
+        for (const Case c : {Case{0.4f, {60, 40}}, Case{0.5f, {60, 40}}, Case{0.75f, {120, 80}},
+                             Case{2.0f, {120, 80}}}) {
+            SCOPED_TRACE(c.scale);
+            DrawList list;
+            list.set_text_raster_scale(c.scale);
+            card.on_draw(list);
+            ASSERT_FALSE(list.commands().empty());
+            EXPECT_EQ(list.commands().back().texture->size(), c.drawn);
+        }
+        // Drawn small again, the whole one is only the cache's.
+        TextureRef whole = texture_cache().peek("face.png");
+        ASSERT_NE(whole, nullptr);
+        EXPECT_EQ(whole.use_count(), 2);
+
+        TextureRef other = Texture::create(Image::create(10, 10, Color(0, 1, 0)), "other");
+        card.set_texture(other);
+        DrawList large;
+        large.set_text_raster_scale(4.0f);
+        card.on_draw(large);
+        ASSERT_EQ(large.commands().size(), 1u);
+        EXPECT_EQ(large.commands().back().texture, other);
+    }
+    set_pictures_decode_later(false);
+    texture_cache().clear();
 }
 
 TEST_F(TextureTest, CacheLetsTheLeastRecentlyUsedGo) {
@@ -336,6 +390,25 @@ TEST(ImageOps, OpaqueBoundsCropAndResize) {
     Image up = image_resize(Image::create(1, 1, Color(0, 1, 0, 1)), 3, 3, false);
     EXPECT_EQ(up.get_pixel(2, 2), Color(0, 1, 0, 1));
     EXPECT_TRUE(image_resize(img, 0, 5).empty());
+
+    // Halving: the averaging resize's pixels, an odd edge kept as its own colour, and a
+    // transparent neighbour no darker.
+    Image patch = Image::create(6, 4);
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 6; ++x)
+            patch.set_pixel(x, y, Color(x / 6.0f, y / 4.0f, 0.5f, (x + y) % 3 ? 1.0f : 0.4f));
+    const Image halved = image_halve(patch);
+    const Image resized = image_resize(patch, 3, 2);
+    ASSERT_EQ(halved.width, 3);
+    ASSERT_EQ(halved.height, 2);
+    for (size_t i = 0; i < halved.pixels.size(); ++i)
+        EXPECT_LE(std::abs(int(halved.pixels[i]) - int(resized.pixels[i])), 1) << i;
+    Image odd = Image::create(3, 1);
+    odd.set_pixel(2, 0, Color(0, 1, 0, 1));
+    const Image odd_half = image_halve(odd);
+    EXPECT_EQ(odd_half.width, 2);
+    EXPECT_EQ(odd_half.get_pixel(1, 0), Color(0, 1, 0, 1));
+    EXPECT_TRUE(test::near_color(image_halve(edge).get_pixel(0, 0), Color(1, 1, 1, 0.5f)));
 }
 
 TEST(ImageOps, PngRoundTrip) {

@@ -793,6 +793,22 @@ TEST_F(GameHostTest, FeatureTexturesAreCachedFirstInFirstOut) {
     EXPECT_EQ(assets.feature_texture_cache().size(), 128u);
     EXPECT_EQ(assets.cached_feature_texture("user://missing.png"), nullptr);
 
+    // The loading's preloads stop at their budget: one more is not decoded at all, while a
+    // screen asking for it still gets it.
+    assets.feature_texture_cache().clear();
+    const int side = 1024;  // 4 MiB of pixels each
+    const int fit = static_cast<int>(PRELOADED_TEXTURE_BYTES / (size_t{side} * side * 4));
+    for (int i = 0; i <= fit; ++i)
+        ASSERT_TRUE(image_write_png(Image::create(side, side, Color(0, 0, 1, 1)),
+                                    (dir / ("big" + std::to_string(i) + ".png")).string()));
+    const size_t alive = live_texture_bytes();
+    for (int i = 0; i < fit; ++i)
+        EXPECT_NE(assets.preload_texture("user://big" + std::to_string(i) + ".png"), nullptr) << i;
+    const std::string past = "user://big" + std::to_string(fit) + ".png";
+    EXPECT_EQ(assets.preload_texture(past), nullptr);
+    EXPECT_LE(live_texture_bytes() - alive, PRELOADED_TEXTURE_BYTES);
+    EXPECT_NE(assets.cached_feature_texture(past), nullptr);
+
     // An image inside the user folder opens by its absolute path; one elsewhere does not.
     EXPECT_NE(load_image_texture((dir / "t5.png").string()), nullptr);
     auto outside = std::filesystem::temp_directory_path() / "veltmar-outside-image.png";
