@@ -1090,12 +1090,60 @@ std::vector<std::string> sword_label_contradictions(const std::string& label,
 }
 
 // What a text tells that its reward or its choice's price contradicts; empty when it agrees.
+// Something the actor hands over ("{actor}奉上旧约的渡礼", "{actor}送了他几张护身符箓") is a
+// price the choice asks.
+const char* const OFFERED[] = {"{actor}奉上", "{actor}献上", "{actor}送上", "{actor}送了",
+                               "{actor}赠了"};
+// The actor thrown back by something ("被镜光弹出湖面") is a setback.
+const char* const THROWN_BACK[] = {"弹出", "弹开", "弹回", "震飞"};
+constexpr size_t THROWN_BACK_REACH = 5;
+// An insight in other words ("把一段剑意化进雪中任他体悟", "受益匪浅") is a lesson too.
+const char* const MORE_LESSONS[] = {"体悟", "感悟", "顿悟", "受益匪浅"};
+
+void offering_setback_and_insight_contradictions(std::string_view text, const Dict& reward,
+                                                 const Dict& choice, const Teller& teller,
+                                                 std::vector<std::string>& out) {
+    const bool priced =
+        asks(choice, Price::STONES) || asks(choice, Price::JADE) || asks(choice, Price::LIFESPAN);
+    bool growth_paid = false;
+    for (const StrongPromise& p : growth_promises(text))
+        growth_paid = growth_paid || granted(reward, "stats/" + p.attribute);
+    bool item = reward.has("recruit");
+    for (const char* key : ITEM_KEYS) item = item || reward.has(key);
+    const bool lesson_paid = growth_paid || item || granted(reward, "stats/comprehension") ||
+                             granted(reward, "martial_exp");
+    for_each_clause(text, [&](const std::u32string& clause) {
+        const std::string where = "“" + utf8_encode(clause) + "”: ";
+        // A label is the actor's own deed: "奉上渡礼".
+        for (const char* word : OFFERED)
+            if (!priced && clause.rfind(teller.label ? u32(word).substr(7) : u32(word), 0) == 0)
+                out.push_back(where + "a thing handed over, but the choice asks no price");
+        const bool actor = teller.label || !headed_by_another(clause, teller);
+        if (actor && !teller.lost_duel && !inflicts_loss(reward, choice))
+            for (const char* word : THROWN_BACK)
+                for (size_t at : actions_of(clause, word)) {
+                    const size_t by = clause.rfind(U'被', at);
+                    if (by != std::u32string::npos && at - by <= THROWN_BACK_REACH)
+                        out.push_back(where +
+                                      "the actor thrown back, but the choice takes nothing");
+                }
+        if (!teller.label && !lesson_paid)
+            for (const char* word : MORE_LESSONS)
+                for (size_t at : actions_of(clause, word))
+                    if (!averted(clause, at))
+                        out.push_back(where +
+                                      "an insight gained, but the reward raises neither 悟性 nor "
+                                      "cultivation and the text tells no growth it pays");
+    });
+}
+
 std::vector<std::string> contradictions(std::string_view text, const Dict& reward,
                                         const Dict& choice, Tally* tally = nullptr,
                                         const Teller& teller = Teller()) {
     std::vector<std::string> out;
     spending_contradictions(text, reward, choice, teller, tally, out);
     further_contradictions(text, reward, choice, teller, out);
+    offering_setback_and_insight_contradictions(text, reward, choice, teller, out);
     // A lost duel's story tells of the defeat, which is its harm.
     if (!teller.lost_duel)
         for (const Harm& h : harms_to_actor(text, teller)) {
@@ -1867,6 +1915,39 @@ TEST(RewardTexts, ReaderKnowsTeachingsCausesPromisesAndStates) {
          free_choice, result, false},
         {"{actor}趁乱只取了几块灵石便走。", reward_of("funds", "tiny_reward"), free_choice, result,
          true},
+    });
+}
+
+TEST(RewardTexts, ReaderKnowsOfferingsThrowsBackAndInsightsInOtherWords) {
+    const Dict free_choice{{"cost", "none"}};
+    const Dict low_price{{"cost", "low"}};
+    const Teller result;
+    const Dict mirror{{"funds", "medium_reward"}, {"formation_stone", 100}, {"recruit_jade", 20}};
+    expect_readings({
+        {"{actor}奉上旧约的渡礼，沧角收了礼，分开浪头让出江心。", raising("attack"), free_choice,
+         result, false},
+        {"{actor}替船家呈上按旧约备下的渡礼，沧角收了礼，分开浪头让出江心。", raising("attack"),
+         free_choice, result, true},
+        {"奉上渡礼", raising("attack"), free_choice, Teller{true}, false},
+        {"代船家呈礼", raising("attack"), free_choice, Teller{true}, true},
+        {"{actor}献上高价灵药，蛇母指点毒理，修为也有长进。", reward_of("martial_exp", "small_exp"),
+         low_price, result, true},
+        {"{actor}送了石守岳几张护身符箓，他扛起重盾拱手作别。", raising("speed"), free_choice,
+         result, false},
+        {"{actor}当场画了几张护身符箓送给石守岳，他扛起重盾拱手作别。", raising("speed"),
+         free_choice, result, true},
+        {"{actor}妄想强取镜心，被镜光弹出湖面，所幸心神无恙。获得了大量奖励。", mirror, free_choice,
+         result, false},
+        {"{actor}强取镜心，被镜光送回岸边，宗门念其涉险另有赏赐。获得了大量奖励。", mirror,
+         free_choice, result, true},
+        {"{actor}问她在等谁，梅疏影笑而不答，把一段剑意化进雪中任他体悟。", raising("attack"),
+         free_choice, result, false},
+        {"{actor}问她等谁，梅疏影笑而不答，把剑意化进雪中任他体悟，他出剑更见凌厉。",
+         raising("attack"), free_choice, result, true},
+        {"{actor}上台演示了一式术法，程云篆当众点出其中三处可改之处，受益匪浅。",
+         raising("defense"), free_choice, result, false},
+        {"{actor}上台演示了一式术法，程云篆当众点出其中三处可改之处，受益匪浅。",
+         raising("comprehension"), free_choice, result, true},
     });
 }
 
