@@ -1099,6 +1099,12 @@ const char* const THROWN_BACK[] = {"弹出", "弹开", "弹回", "震飞"};
 constexpr size_t THROWN_BACK_REACH = 5;
 // An insight in other words ("把一段剑意化进雪中任他体悟", "受益匪浅") is a lesson too.
 const char* const MORE_LESSONS[] = {"体悟", "感悟", "顿悟", "受益匪浅"};
+// A feast the actor gives ("设宴款待柏青阳") is paid for.
+const char* const FEASTS[] = {"设宴", "摆宴", "宴请", "置酒", "做东"};
+// A find left where it lies ("留待日后再取") is not paid now, unless the text tells who pays
+// instead ("宗门记功赏下十枚玄晶").
+const char* const LEFT_FOR_LATER[] = {"日后再取", "改日再取", "下回再取"};
+const char* const PAID_INSTEAD[] = {"赏", "酬", "相赠", "作谢", "为谢"};
 
 void offering_setback_and_insight_contradictions(std::string_view text, const Dict& reward,
                                                  const Dict& choice, const Teller& teller,
@@ -1119,6 +1125,15 @@ void offering_setback_and_insight_contradictions(std::string_view text, const Di
             if (!priced && clause.rfind(teller.label ? u32(word).substr(7) : u32(word), 0) == 0)
                 out.push_back(where + "a thing handed over, but the choice asks no price");
         const bool actor = teller.label || !headed_by_another(clause, teller);
+        for (const char* word : FEASTS)
+            if (actor && !priced && !actions_of(clause, word).empty())
+                out.push_back(where + "a feast given, but the choice asks no price");
+        bool paid_instead = false;
+        for (const char* word : PAID_INSTEAD)
+            paid_instead = paid_instead || has_word(u32(text), word);
+        for (const char* word : LEFT_FOR_LATER)
+            if (!paid_instead && has_word(clause, word) && pays_resources(reward))
+                out.push_back(where + "a find left for later, but the reward pays now");
         if (actor && !teller.lost_duel && !inflicts_loss(reward, choice))
             for (const char* word : THROWN_BACK)
                 for (size_t at : actions_of(clause, word)) {
@@ -1948,6 +1963,19 @@ TEST(RewardTexts, ReaderKnowsOfferingsThrowsBackAndInsightsInOtherWords) {
          raising("defense"), free_choice, result, false},
         {"{actor}上台演示了一式术法，程云篆当众点出其中三处可改之处，受益匪浅。",
          raising("comprehension"), free_choice, result, true},
+        {"设宴款待", raising("vitality"), free_choice, Teller{true}, false},
+        {"{actor}设宴款待柏青阳，席间谈剑论道。", raising("vitality"), free_choice, result, false},
+        {"{actor}花灵石宴请钟离策，他回赠一袋灵石。", reward_of("funds", "medium_reward"),
+         Dict{{"cost", "medium"}}, result, true},
+        {"{actor}留柏青阳在山中小住，二人谈剑论道。", raising("vitality"), free_choice, result,
+         true},
+        {"{actor}把晶壳的位置记在图上报回宗门，留待日后再取。获得了大量奖励。",
+         reward_of("recruit_jade", 10), free_choice, result, false},
+        {"{actor}"
+         "把晶壳的位置记在图上报回宗门，留待日后再取，宗门记功赏下十枚玄晶。获得了大量奖励。",
+         reward_of("recruit_jade", 10), free_choice, result, true},
+        {"{actor}把晶壳的位置记在图上报回宗门，留待日后再取。", raising("initiative"), free_choice,
+         result, true},
     });
 }
 
