@@ -1097,8 +1097,9 @@ const char* const OFFERED[] = {"{actor}奉上", "{actor}献上", "{actor}送上"
 // The actor thrown back by something ("被镜光弹出湖面") is a setback.
 const char* const THROWN_BACK[] = {"弹出", "弹开", "弹回", "震飞"};
 constexpr size_t THROWN_BACK_REACH = 5;
-// An insight in other words ("把一段剑意化进雪中任他体悟", "受益匪浅") is a lesson too.
-const char* const MORE_LESSONS[] = {"体悟", "感悟", "顿悟", "受益匪浅"};
+// An insight in other words ("把一段剑意化进雪中任他体悟", "受益匪浅", "道出其中关窍") is a
+// lesson too.
+const char* const MORE_LESSONS[] = {"体悟", "感悟", "顿悟", "受益匪浅", "关窍"};
 // A feast the actor gives ("设宴款待柏青阳") is paid for.
 const char* const FEASTS[] = {"设宴", "摆宴", "宴请", "置酒", "做东"};
 // A find left where it lies ("留待日后再取") is not paid now, unless the text tells who pays
@@ -1963,6 +1964,10 @@ TEST(RewardTexts, ReaderKnowsOfferingsThrowsBackAndInsightsInOtherWords) {
          raising("defense"), free_choice, result, false},
         {"{actor}上台演示了一式术法，程云篆当众点出其中三处可改之处，受益匪浅。",
          raising("comprehension"), free_choice, result, true},
+        {"{actor}翻开剑谱读了几页便道出其中关窍，陈墨生看呆了。", raising("speed"), free_choice,
+         result, false},
+        {"{actor}翻开剑谱读了几页便道出其中关窍，照着谱上步法走了一趟，身形更见轻灵。",
+         raising("speed"), free_choice, result, true},
         {"设宴款待", raising("vitality"), free_choice, Teller{true}, false},
         {"{actor}设宴款待柏青阳，席间谈剑论道。", raising("vitality"), free_choice, result, false},
         {"{actor}花灵石宴请钟离策，他回赠一袋灵石。", reward_of("funds", "medium_reward"),
