@@ -1106,6 +1106,9 @@ const char* const FEASTS[] = {"设宴", "摆宴", "宴请", "置酒", "做东"};
 // instead ("宗门记功赏下十枚玄晶").
 const char* const LEFT_FOR_LATER[] = {"日后再取", "改日再取", "下回再取"};
 const char* const PAID_INSTEAD[] = {"赏", "酬", "相赠", "作谢", "为谢"};
+// Goods handed into the sect's store ("运出三车矿石，交予宗门库房") are a gain the reward holds.
+const char* const STORED[] = {"交予宗门库房", "交进库房", "交库", "入库", "入了库"};
+const char* const GOODS[] = {"矿", "晶", "灵材", "药材", "灵草", "灵石"};
 
 void offering_setback_and_insight_contradictions(std::string_view text, const Dict& reward,
                                                  const Dict& choice, const Teller& teller,
@@ -1132,6 +1135,11 @@ void offering_setback_and_insight_contradictions(std::string_view text, const Di
         bool paid_instead = false;
         for (const char* word : PAID_INSTEAD)
             paid_instead = paid_instead || has_word(u32(text), word);
+        bool goods = false;
+        for (const char* word : GOODS) goods = goods || has_word(u32(text), word);
+        for (const char* word : STORED)
+            if (goods && !item && !pays_resources(reward) && has_word(clause, word))
+                out.push_back(where + "goods handed into the store, but the reward holds none");
         for (const char* word : LEFT_FOR_LATER)
             if (!paid_instead && has_word(clause, word) && pays_resources(reward))
                 out.push_back(where + "a find left for later, but the reward pays now");
@@ -1968,6 +1976,13 @@ TEST(RewardTexts, ReaderKnowsOfferingsThrowsBackAndInsightsInOtherWords) {
          result, false},
         {"{actor}翻开剑谱读了几页便道出其中关窍，照着谱上步法走了一趟，身形更见轻灵。",
          raising("speed"), free_choice, result, true},
+        {"{actor}抢在灵潮前运出三车矿石，交予宗门库房。", raising("initiative"), free_choice,
+         result, false},
+        {"{actor}抢在灵潮前运出三车矿石，一块也没让灵潮卷走。", raising("initiative"), free_choice,
+         result, true},
+        {"{actor}连石带晶整簇采下，剥出十枚玄晶交库。获得了大量奖励。",
+         reward_of("recruit_jade", 10), free_choice, result, true},
+        {"{actor}把空丹瓶封箱入库，道心更定。", raising("initiative"), free_choice, result, true},
         {"设宴款待", raising("vitality"), free_choice, Teller{true}, false},
         {"{actor}设宴款待柏青阳，席间谈剑论道。", raising("vitality"), free_choice, result, false},
         {"{actor}花灵石宴请钟离策，他回赠一袋灵石。", reward_of("funds", "medium_reward"),
