@@ -1094,6 +1094,8 @@ std::vector<std::string> sword_label_contradictions(const std::string& label,
 // price the choice asks.
 const char* const OFFERED[] = {"{actor}奉上", "{actor}献上", "{actor}送上", "{actor}送了",
                                "{actor}赠了"};
+// A shortfall the actor makes up ("{actor}二话不说补足了三钱") is paid.
+const char* const MADE_UP[] = {"补足了", "补上了", "垫付", "代付"};
 // The actor thrown back by something ("被镜光弹出湖面") is a setback.
 const char* const THROWN_BACK[] = {"弹出", "弹开", "弹回", "震飞"};
 constexpr size_t THROWN_BACK_REACH = 5;
@@ -1129,6 +1131,9 @@ void offering_setback_and_insight_contradictions(std::string_view text, const Di
             if (!priced && clause.rfind(teller.label ? u32(word).substr(7) : u32(word), 0) == 0)
                 out.push_back(where + "a thing handed over, but the choice asks no price");
         const bool actor = teller.label || !headed_by_another(clause, teller);
+        for (const char* word : MADE_UP)
+            if (!priced && clause.rfind(U"{actor}", 0) == 0 && !actions_of(clause, word).empty())
+                out.push_back(where + "a shortfall made up, but the choice asks no price");
         for (const char* word : FEASTS)
             if (actor && !priced && !actions_of(clause, word).empty())
                 out.push_back(where + "a feast given, but the choice asks no price");
@@ -1983,6 +1988,10 @@ TEST(RewardTexts, ReaderKnowsOfferingsThrowsBackAndInsightsInOtherWords) {
         {"{actor}连石带晶整簇采下，剥出十枚玄晶交库。获得了大量奖励。",
          reward_of("recruit_jade", 10), free_choice, result, true},
         {"{actor}把空丹瓶封箱入库，道心更定。", raising("initiative"), free_choice, result, true},
+        {"{actor}二话不说补足了三钱，窦执平点头说玉衡宗记下了这份诚意。",
+         reward_of("martial_exp", "large_exp"), free_choice, result, false},
+        {"{actor}二话不说，从随车的余料里称出三钱补齐，窦执平点头说玉衡宗记下了这份诚意。",
+         reward_of("martial_exp", "large_exp"), free_choice, result, true},
         {"设宴款待", raising("vitality"), free_choice, Teller{true}, false},
         {"{actor}设宴款待柏青阳，席间谈剑论道。", raising("vitality"), free_choice, result, false},
         {"{actor}花灵石宴请钟离策，他回赠一袋灵石。", reward_of("funds", "medium_reward"),
