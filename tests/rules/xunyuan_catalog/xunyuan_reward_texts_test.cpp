@@ -1098,6 +1098,8 @@ const char* const OFFERED[] = {"{actor}奉上", "{actor}献上", "{actor}送上"
 const char* const MADE_UP[] = {"补足了", "补上了", "垫付", "代付"};
 // The actor thrown back by something ("被镜光弹出湖面") is a setback.
 const char* const THROWN_BACK[] = {"弹出", "弹开", "弹回", "震飞"};
+// The actor shamed ("{actor}讪讪收手") is a setback too.
+const char* const SHAMED[] = {"讪讪", "碰了一鼻子灰", "自讨没趣"};
 constexpr size_t THROWN_BACK_REACH = 5;
 // An insight in other words ("把一段剑意化进雪中任他体悟", "受益匪浅", "道出其中关窍") is a
 // lesson too.
@@ -1148,7 +1150,10 @@ void offering_setback_and_insight_contradictions(std::string_view text, const Di
         for (const char* word : LEFT_FOR_LATER)
             if (!paid_instead && has_word(clause, word) && pays_resources(reward))
                 out.push_back(where + "a find left for later, but the reward pays now");
-        if (actor && !teller.lost_duel && !inflicts_loss(reward, choice))
+        if (actor && !teller.lost_duel && !inflicts_loss(reward, choice)) {
+            for (const char* word : SHAMED)
+                if (has_word(clause, word))
+                    out.push_back(where + "the actor shamed, but the choice takes nothing");
             for (const char* word : THROWN_BACK)
                 for (size_t at : actions_of(clause, word)) {
                     const size_t by = clause.rfind(U'被', at);
@@ -1156,6 +1161,7 @@ void offering_setback_and_insight_contradictions(std::string_view text, const Di
                         out.push_back(where +
                                       "the actor thrown back, but the choice takes nothing");
                 }
+        }
         if (!teller.label && !lesson_paid)
             for (const char* word : MORE_LESSONS)
                 for (size_t at : actions_of(clause, word))
@@ -1992,6 +1998,11 @@ TEST(RewardTexts, ReaderKnowsOfferingsThrowsBackAndInsightsInOtherWords) {
          reward_of("martial_exp", "large_exp"), free_choice, result, false},
         {"{actor}二话不说，从随车的余料里称出三钱补齐，窦执平点头说玉衡宗记下了这份诚意。",
          reward_of("martial_exp", "large_exp"), free_choice, result, true},
+        {"{actor}伸手去抢兽卵，少年哭着不放，{actor}讪讪收手，连声赔了不是。获得了大量奖励。",
+         reward_of("recruit_jade", 10), free_choice, result, false},
+        {"{actor}伸手去抢兽卵，少年哭着不放，{actor}只得收手赔了不是，倒从草窝边拾得几粒玄晶。"
+         "获得了大量奖励。",
+         reward_of("recruit_jade", 10), free_choice, result, true},
         {"设宴款待", raising("vitality"), free_choice, Teller{true}, false},
         {"{actor}设宴款待柏青阳，席间谈剑论道。", raising("vitality"), free_choice, result, false},
         {"{actor}花灵石宴请钟离策，他回赠一袋灵石。", reward_of("funds", "medium_reward"),
