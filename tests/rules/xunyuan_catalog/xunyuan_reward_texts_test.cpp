@@ -1110,6 +1110,9 @@ const char* const FEASTS[] = {"设宴", "摆宴", "宴请", "置酒", "做东"};
 // instead ("宗门记功赏下十枚玄晶").
 const char* const LEFT_FOR_LATER[] = {"日后再取", "改日再取", "下回再取"};
 const char* const PAID_INSTEAD[] = {"赏", "酬", "相赠", "作谢", "为谢"};
+// A share of a harvest promised to the actor ("今年的收成分她两成") is a gain the reward holds.
+const std::u32string SHARE_TO = U"他她";
+const std::u32string SHARE_COUNTS = U"一二两三四五六七八九几";
 // Goods handed into the sect's store ("运出三车矿石，交予宗门库房") are a gain the reward holds.
 const char* const STORED[] = {"交予宗门库房", "交进库房", "交库", "入库", "入了库"};
 const char* const GOODS[] = {"矿", "晶", "灵材", "药材", "灵草", "灵石"};
@@ -1147,6 +1150,12 @@ void offering_setback_and_insight_contradictions(std::string_view text, const Di
         for (const char* word : STORED)
             if (goods && !item && !pays_resources(reward) && has_word(clause, word))
                 out.push_back(where + "goods handed into the store, but the reward holds none");
+        for (size_t at = clause.find(U'分'); at != std::u32string::npos && at + 3 < clause.size();
+             at = clause.find(U'分', at + 1))
+            if (SHARE_TO.find(clause[at + 1]) != std::u32string::npos &&
+                SHARE_COUNTS.find(clause[at + 2]) != std::u32string::npos &&
+                clause[at + 3] == U'成' && !item && !pays_resources(reward))
+                out.push_back(where + "a share promised, but the reward holds none");
         for (const char* word : LEFT_FOR_LATER)
             if (!paid_instead && has_word(clause, word) && pays_resources(reward))
                 out.push_back(where + "a find left for later, but the reward pays now");
@@ -2003,6 +2012,12 @@ TEST(RewardTexts, ReaderKnowsOfferingsThrowsBackAndInsightsInOtherWords) {
         {"{actor}伸手去抢兽卵，少年哭着不放，{actor}只得收手赔了不是，倒从草窝边拾得几粒玄晶。"
          "获得了大量奖励。",
          reward_of("recruit_jade", 10), free_choice, result, true},
+        {"{actor}与杜仲连夜给灵参换土，救回了大半，他说今年的收成分她两成。",
+         reward_of("martial_exp", "small_exp"), free_choice, result, false},
+        {"{actor}与杜仲连夜给灵参换土，救回了大半，他说今年的收成分她两成。",
+         reward_of("funds", "small_reward"), free_choice, result, true},
+        {"{actor}与杜仲连夜给灵参换土，救回了大半，杜仲把护参换土的诀窍一一教给了她。",
+         reward_of("martial_exp", "small_exp"), free_choice, result, true},
         {"设宴款待", raising("vitality"), free_choice, Teller{true}, false},
         {"{actor}设宴款待柏青阳，席间谈剑论道。", raising("vitality"), free_choice, result, false},
         {"{actor}花灵石宴请钟离策，他回赠一袋灵石。", reward_of("funds", "medium_reward"),
