@@ -1113,9 +1113,11 @@ const char* const PAID_INSTEAD[] = {"赏", "酬", "相赠", "作谢", "为谢"};
 // A share of a harvest promised to the actor ("今年的收成分她两成") is a gain the reward holds.
 const std::u32string SHARE_TO = U"他她";
 const std::u32string SHARE_COUNTS = U"一二两三四五六七八九几";
-// Goods handed into the sect's store ("运出三车矿石，交予宗门库房") are a gain the reward holds.
-const char* const STORED[] = {"交予宗门库房", "交进库房", "交库", "入库", "入了库"};
-const char* const GOODS[] = {"矿", "晶", "灵材", "药材", "灵草", "灵石"};
+// Goods handed into the sect's store or to one of its halls ("运出三车矿石，交予宗门库房",
+// "筛出几粒银砂交给器堂") are a gain the reward holds.
+const char* const STORED[] = {"交予宗门库房", "交进库房", "交库",     "入库",     "入了库",
+                              "交给了药堂",   "交给药堂", "交给器堂", "交给阵堂", "交给丹堂"};
+const char* const GOODS[] = {"矿", "晶", "灵材", "药材", "灵草", "灵石", "灵芝", "银砂"};
 
 void offering_setback_and_insight_contradictions(std::string_view text, const Dict& reward,
                                                  const Dict& choice, const Teller& teller,
@@ -2003,6 +2005,14 @@ TEST(RewardTexts, ReaderKnowsOfferingsThrowsBackAndInsightsInOtherWords) {
         {"{actor}连石带晶整簇采下，剥出十枚玄晶交库。获得了大量奖励。",
          reward_of("recruit_jade", 10), free_choice, result, true},
         {"{actor}把空丹瓶封箱入库，道心更定。", raising("initiative"), free_choice, result, true},
+        {"{actor}一遍遍细筛铸砂，筛出几粒银砂交给器堂。", raising("speed"), free_choice, result,
+         false},
+        {"{actor}只在谷边采下一篓紫灵芝出谷交给了药堂，一路背篓穿谷，体魄见长。",
+         raising("vitality"), free_choice, result, false},
+        {"{actor}只在谷边采下一篓紫灵芝出谷送给了谷口的采药人，一路背篓穿谷，体魄见长。",
+         raising("vitality"), free_choice, result, true},
+        {"{actor}趁阿壤不注意舀了灵髓就走，回山交给阵堂，换回几块阵法石。获得了大量奖励。",
+         reward_of("formation_stone", 20), free_choice, result, true},
         {"{actor}二话不说补足了三钱，窦执平点头说玉衡宗记下了这份诚意。",
          reward_of("martial_exp", "large_exp"), free_choice, result, false},
         {"{actor}二话不说，从随车的余料里称出三钱补齐，窦执平点头说玉衡宗记下了这份诚意。",
