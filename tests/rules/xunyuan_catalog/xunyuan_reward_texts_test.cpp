@@ -1106,6 +1106,8 @@ constexpr size_t THROWN_BACK_REACH = 5;
 const char* const MORE_LESSONS[] = {"体悟", "感悟", "顿悟", "受益匪浅", "关窍"};
 // A feast the actor gives ("设宴款待柏青阳") is paid for.
 const char* const FEASTS[] = {"设宴", "摆宴", "宴请", "置酒", "做东"};
+// Goods taken in at a price ("按公道价收下阿芷的药草") are bought.
+const char* const BOUGHT_AT[] = {"公道价收", "原价收", "市价收", "照价收", "高价收", "平价收"};
 // A find left where it lies ("留待日后再取") is not paid now, unless the text tells who pays
 // instead ("宗门记功赏下十枚玄晶").
 const char* const LEFT_FOR_LATER[] = {"日后再取", "改日再取", "下回再取"};
@@ -1144,6 +1146,9 @@ void offering_setback_and_insight_contradictions(std::string_view text, const Di
         for (const char* word : FEASTS)
             if (actor && !priced && !actions_of(clause, word).empty())
                 out.push_back(where + "a feast given, but the choice asks no price");
+        for (const char* word : BOUGHT_AT)
+            if (actor && !priced && has_word(clause, word))
+                out.push_back(where + "goods bought, but the choice asks no price");
         bool paid_instead = false;
         for (const char* word : PAID_INSTEAD)
             paid_instead = paid_instead || has_word(u32(text), word);
@@ -2028,6 +2033,10 @@ TEST(RewardTexts, ReaderKnowsOfferingsThrowsBackAndInsightsInOtherWords) {
          reward_of("funds", "small_reward"), free_choice, result, true},
         {"{actor}与杜仲连夜给灵参换土，救回了大半，杜仲把护参换土的诀窍一一教给了她。",
          reward_of("martial_exp", "small_exp"), free_choice, result, true},
+        {"{actor}按公道价收下阿芷的药草，转卖丹铺赚了些灵石。获得了大量奖励。",
+         reward_of("funds", "tiny_reward"), free_choice, result, false},
+        {"{actor}替阿芷把药草按公道价卖给丹铺，分得些灵石。获得了大量奖励。",
+         reward_of("funds", "tiny_reward"), free_choice, result, true},
         {"设宴款待", raising("vitality"), free_choice, Teller{true}, false},
         {"{actor}设宴款待柏青阳，席间谈剑论道。", raising("vitality"), free_choice, result, false},
         {"{actor}花灵石宴请钟离策，他回赠一袋灵石。", reward_of("funds", "medium_reward"),
