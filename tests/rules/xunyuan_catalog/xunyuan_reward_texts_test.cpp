@@ -1100,6 +1100,8 @@ const char* const MADE_UP[] = {"补足了", "补上了", "垫付", "代付"};
 const char* const THROWN_BACK[] = {"弹出", "弹开", "弹回", "震飞"};
 // The actor shamed ("{actor}讪讪收手") is a setback too.
 const char* const SHAMED[] = {"讪讪", "碰了一鼻子灰", "自讨没趣"};
+// A stomach turned ("腹中翻腾了一夜") is one too.
+const char* const UPSET[] = {"腹中翻腾", "翻江倒海"};
 constexpr size_t THROWN_BACK_REACH = 5;
 // An insight in other words ("把一段剑意化进雪中任他体悟", "受益匪浅", "道出其中关窍") is a
 // lesson too.
@@ -1170,6 +1172,10 @@ void offering_setback_and_insight_contradictions(std::string_view text, const Di
             for (const char* word : SHAMED)
                 if (has_word(clause, word))
                     out.push_back(where + "the actor shamed, but the choice takes nothing");
+            for (const char* word : UPSET)
+                if (has_word(clause, word))
+                    out.push_back(where +
+                                  "the actor's stomach turned, but the choice takes nothing");
             for (const char* word : THROWN_BACK)
                 for (size_t at : actions_of(clause, word)) {
                     const size_t by = clause.rfind(U'被', at);
@@ -2037,6 +2043,10 @@ TEST(RewardTexts, ReaderKnowsOfferingsThrowsBackAndInsightsInOtherWords) {
          reward_of("funds", "tiny_reward"), free_choice, result, false},
         {"{actor}替阿芷把药草按公道价卖给丹铺，分得些灵石。获得了大量奖励。",
          reward_of("funds", "tiny_reward"), free_choice, result, true},
+        {"{actor}服下残丹，药力走偏，腹中翻腾了一夜，好在残存药力化开，修为略涨。",
+         reward_of("martial_exp", "small_exp"), free_choice, result, false},
+        {"{actor}服下残丹，药力走偏，及时运功导正，残存药力化开，修为略涨。",
+         reward_of("martial_exp", "small_exp"), free_choice, result, true},
         {"设宴款待", raising("vitality"), free_choice, Teller{true}, false},
         {"{actor}设宴款待柏青阳，席间谈剑论道。", raising("vitality"), free_choice, result, false},
         {"{actor}花灵石宴请钟离策，他回赠一袋灵石。", reward_of("funds", "medium_reward"),
