@@ -1100,6 +1100,10 @@ const char* const MADE_UP[] = {"补足了", "补上了", "垫付", "代付"};
 const char* const THROWN_BACK[] = {"弹出", "弹开", "弹回", "震飞"};
 // The actor shamed ("{actor}讪讪收手") is a setback too.
 const char* const SHAMED[] = {"讪讪", "碰了一鼻子灰", "自讨没趣"};
+// A candidate's own thing kept ("收下来人的新剑") is an item the offer does not give; the
+// papers a candidate shows ("收下来人的山牌") are not.
+const char* const KEPT_FROM_CANDIDATE = "收下来人的";
+const char* const CANDIDATE_PAPERS[] = {"帖", "牌", "信", "荐书"};
 // A stomach turned ("腹中翻腾了一夜") is one too.
 const char* const UPSET[] = {"腹中翻腾", "翻江倒海"};
 constexpr size_t THROWN_BACK_REACH = 5;
@@ -1145,6 +1149,15 @@ void offering_setback_and_insight_contradictions(std::string_view text, const Di
         for (const char* word : MADE_UP)
             if (!priced && clause.rfind(U"{actor}", 0) == 0 && !actions_of(clause, word).empty())
                 out.push_back(where + "a shortfall made up, but the choice asks no price");
+        if (const size_t at = clause.find(u32(KEPT_FROM_CANDIDATE)); at != std::u32string::npos) {
+            const std::u32string thing = clause.substr(at + 5, 2);
+            bool papers = false;
+            for (const char* p : CANDIDATE_PAPERS) papers = papers || has_word(thing, p);
+            bool given = false;
+            for (const char* key : ITEM_KEYS) given = given || reward.has(key);
+            if (!papers && !given)
+                out.push_back(where + "a candidate's thing kept, but the reward holds none");
+        }
         for (const char* word : FEASTS)
             if (actor && !priced && !actions_of(clause, word).empty())
                 out.push_back(where + "a feast given, but the choice asks no price");
@@ -2047,6 +2060,12 @@ TEST(RewardTexts, ReaderKnowsOfferingsThrowsBackAndInsightsInOtherWords) {
          reward_of("martial_exp", "small_exp"), free_choice, result, false},
         {"{actor}服下残丹，药力走偏，及时运功导正，残存药力化开，修为略涨。",
          reward_of("martial_exp", "small_exp"), free_choice, result, true},
+        {"{actor}收下来人的新剑，说清了入门的条件，请其在山门外等候安置。",
+         Dict{{"recruit", Dict()}}, free_choice, result, false},
+        {"{actor}收下来人的山牌，说清了入门的条件，请其在山门外等候安置。",
+         Dict{{"recruit", Dict()}}, free_choice, result, true},
+        {"{actor}细看来人打的新剑，说清了入门的条件，请其在山门外等候安置。",
+         Dict{{"recruit", Dict()}}, free_choice, result, true},
         {"设宴款待", raising("vitality"), free_choice, Teller{true}, false},
         {"{actor}设宴款待柏青阳，席间谈剑论道。", raising("vitality"), free_choice, result, false},
         {"{actor}花灵石宴请钟离策，他回赠一袋灵石。", reward_of("funds", "medium_reward"),
