@@ -1096,8 +1096,9 @@ const char* const OFFERED[] = {"{actor}奉上", "{actor}献上", "{actor}送上"
                                "{actor}赠了"};
 // A shortfall the actor makes up ("{actor}二话不说补足了三钱") is paid.
 const char* const MADE_UP[] = {"补足了", "补上了", "垫付", "代付"};
-// The actor thrown back by something ("被镜光弹出湖面") is a setback.
-const char* const THROWN_BACK[] = {"弹出", "弹开", "弹回", "震飞"};
+// The actor thrown back or dragged off by something ("被镜光弹出湖面", "被急流拽下了船") is a
+// setback, unless it nearly happened ("险些被急流拽下船").
+const char* const THROWN_BACK[] = {"弹出", "弹开", "弹回", "震飞", "拽下"};
 // The actor shamed ("{actor}讪讪收手") is a setback too.
 const char* const SHAMED[] = {"讪讪", "碰了一鼻子灰", "自讨没趣"};
 // A candidate's own thing kept ("收下来人的新剑") is an item the offer does not give; the
@@ -1192,7 +1193,8 @@ void offering_setback_and_insight_contradictions(std::string_view text, const Di
             for (const char* word : THROWN_BACK)
                 for (size_t at : actions_of(clause, word)) {
                     const size_t by = clause.rfind(U'被', at);
-                    if (by != std::u32string::npos && at - by <= THROWN_BACK_REACH)
+                    if (by != std::u32string::npos && at - by <= THROWN_BACK_REACH &&
+                        !averted(clause, by))
                         out.push_back(where +
                                       "the actor thrown back, but the choice takes nothing");
                 }
@@ -2066,6 +2068,10 @@ TEST(RewardTexts, ReaderKnowsOfferingsThrowsBackAndInsightsInOtherWords) {
          Dict{{"recruit", Dict()}}, free_choice, result, true},
         {"{actor}细看来人打的新剑，说清了入门的条件，请其在山门外等候安置。",
          Dict{{"recruit", Dict()}}, free_choice, result, true},
+        {"{actor}探身捞物被急流拽下了船，鲁舟好不容易才把人拉回，虚惊一场。",
+         reward_of("martial_exp", "small_exp"), free_choice, result, false},
+        {"{actor}探身捞物险些被急流拽下船，鲁舟一把拉住，倒摸清了暗流走向。",
+         reward_of("martial_exp", "small_exp"), free_choice, result, true},
         {"设宴款待", raising("vitality"), free_choice, Teller{true}, false},
         {"{actor}设宴款待柏青阳，席间谈剑论道。", raising("vitality"), free_choice, result, false},
         {"{actor}花灵石宴请钟离策，他回赠一袋灵石。", reward_of("funds", "medium_reward"),
