@@ -1207,8 +1207,9 @@ void resale_contradictions(std::string_view text, const Dict& choice, const Tell
         payer.next(clause, opens);
         const std::string where = "“" + utf8_encode(clause) + "”: ";
         if (payer.actor()) {
+            // "按公道价卖给丹铺" sells at the price: no taking.
             for (const char* word : PRICED_TAKINGS)
-                if (has_word(clause, word))
+                if (has_word(clause, word) && clause.find(U'卖') == std::u32string::npos)
                     out.push_back(where + "a taking at a price, but the choice asks no price");
             for (const char* word : RESALES)
                 for (size_t at : actions_of(clause, word))
@@ -1353,6 +1354,125 @@ void never_priced_contradictions(std::string_view text, std::vector<std::string>
 }
 
 // What a text tells that its reward or its choice's price contradicts; empty when it agrees.
+// Something the actor hands over ("{actor}奉上旧约的渡礼", "{actor}送了他几张护身符箓") is a
+// price the choice asks.
+const char* const OFFERED[] = {"{actor}奉上", "{actor}献上", "{actor}送上", "{actor}送了",
+                               "{actor}赠了"};
+// A shortfall the actor makes up ("{actor}二话不说补足了三钱") is paid.
+const char* const MADE_UP[] = {"补足了", "补上了", "垫付", "代付"};
+// The actor thrown back or dragged off by something ("被镜光弹出湖面", "被急流拽下了船") is a
+// setback, unless it nearly happened ("险些被急流拽下船").
+const char* const THROWN_BACK[] = {"弹出", "弹开", "弹回", "震飞", "拽下"};
+// The actor shamed ("{actor}讪讪收手") is a setback too.
+const char* const SHAMED[] = {"讪讪", "碰了一鼻子灰", "自讨没趣"};
+// A candidate's own thing kept ("收下来人的新剑") is an item the offer does not give; the
+// papers a candidate shows ("验过来人的山牌") are not.
+const char* const KEPT_FROM_CANDIDATE = "收下来人的";
+const char* const CANDIDATE_PAPERS[] = {"帖", "牌", "信", "荐书"};
+// A stomach turned ("腹中翻腾了一夜") is one too.
+const char* const UPSET[] = {"腹中翻腾", "翻江倒海"};
+constexpr size_t THROWN_BACK_REACH = 5;
+// An insight in other words ("把一段剑意化进雪中任他体悟", "受益匪浅", "道出其中关窍") is a
+// lesson too.
+const char* const MORE_LESSONS[] = {"体悟", "感悟", "顿悟", "受益匪浅", "关窍"};
+// A feast the actor gives ("设宴款待柏青阳") is paid for.
+const char* const FEASTS[] = {"设宴", "摆宴", "宴请", "置酒", "做东"};
+// Goods taken in at a price ("按公道价收下阿芷的药草") are bought.
+const char* const BOUGHT_AT[] = {"公道价收", "原价收", "市价收", "照价收", "高价收", "平价收"};
+// A find left where it lies ("留待日后再取") is not paid now, unless the text tells who pays
+// instead ("宗门记功赏下十枚玄晶").
+const char* const LEFT_FOR_LATER[] = {"日后再取", "改日再取", "下回再取"};
+const char* const PAID_INSTEAD[] = {"赏", "酬", "相赠", "作谢", "为谢"};
+// A share of a harvest promised to the actor ("今年的收成分她两成") is a gain the reward holds.
+const std::u32string SHARE_TO = U"他她";
+const std::u32string SHARE_COUNTS = U"一二两三四五六七八九几";
+// Goods handed into the sect's store or to one of its halls ("运出三车矿石，交予宗门库房",
+// "筛出几粒银砂交给器堂") are a gain the reward holds.
+const char* const STORED[] = {"交予宗门库房", "交进库房", "交库",     "入库",     "入了库",
+                              "交给了药堂",   "交给药堂", "交给器堂", "交给阵堂", "交给丹堂"};
+const char* const GOODS[] = {"矿", "晶", "灵材", "药材", "灵草", "灵石", "灵芝", "银砂"};
+
+void offering_setback_and_insight_contradictions(std::string_view text, const Dict& reward,
+                                                 const Dict& choice, const Teller& teller,
+                                                 std::vector<std::string>& out) {
+    const bool priced =
+        asks(choice, Price::STONES) || asks(choice, Price::JADE) || asks(choice, Price::LIFESPAN);
+    bool growth_paid = false;
+    for (const StrongPromise& p : growth_promises(text))
+        growth_paid = growth_paid || granted(reward, "stats/" + p.attribute);
+    bool item = reward.has("recruit");
+    for (const char* key : ITEM_KEYS) item = item || reward.has(key);
+    const bool lesson_paid = growth_paid || item || granted(reward, "stats/comprehension") ||
+                             granted(reward, "martial_exp");
+    for_each_clause(text, [&](const std::u32string& clause) {
+        const std::string where = "“" + utf8_encode(clause) + "”: ";
+        // A label is the actor's own deed: "奉上渡礼".
+        for (const char* word : OFFERED)
+            if (!priced && clause.rfind(teller.label ? u32(word).substr(7) : u32(word), 0) == 0)
+                out.push_back(where + "a thing handed over, but the choice asks no price");
+        const bool actor = teller.label || !headed_by_another(clause, teller);
+        for (const char* word : MADE_UP)
+            if (!priced && clause.rfind(U"{actor}", 0) == 0 && !actions_of(clause, word).empty())
+                out.push_back(where + "a shortfall made up, but the choice asks no price");
+        if (const size_t at = clause.find(u32(KEPT_FROM_CANDIDATE)); at != std::u32string::npos) {
+            const std::u32string thing = clause.substr(at + 5, 2);
+            bool papers = false;
+            for (const char* p : CANDIDATE_PAPERS) papers = papers || has_word(thing, p);
+            bool given = false;
+            for (const char* key : ITEM_KEYS) given = given || reward.has(key);
+            if (!papers && !given)
+                out.push_back(where + "a candidate's thing kept, but the reward holds none");
+        }
+        for (const char* word : FEASTS)
+            if (actor && !priced && !actions_of(clause, word).empty())
+                out.push_back(where + "a feast given, but the choice asks no price");
+        for (const char* word : BOUGHT_AT)
+            if (actor && !priced && has_word(clause, word))
+                out.push_back(where + "goods bought, but the choice asks no price");
+        bool paid_instead = false;
+        for (const char* word : PAID_INSTEAD)
+            paid_instead = paid_instead || has_word(u32(text), word);
+        bool goods = false;
+        for (const char* word : GOODS) goods = goods || has_word(u32(text), word);
+        for (const char* word : STORED)
+            if (goods && !item && !pays_resources(reward) && has_word(clause, word))
+                out.push_back(where + "goods handed into the store, but the reward holds none");
+        for (size_t at = clause.find(U'分'); at != std::u32string::npos && at + 3 < clause.size();
+             at = clause.find(U'分', at + 1))
+            if (SHARE_TO.find(clause[at + 1]) != std::u32string::npos &&
+                SHARE_COUNTS.find(clause[at + 2]) != std::u32string::npos &&
+                clause[at + 3] == U'成' && !item && !pays_resources(reward))
+                out.push_back(where + "a share promised, but the reward holds none");
+        for (const char* word : LEFT_FOR_LATER)
+            if (!paid_instead && has_word(clause, word) && pays_resources(reward))
+                out.push_back(where + "a find left for later, but the reward pays now");
+        if (actor && !teller.lost_duel && !inflicts_loss(reward, choice)) {
+            for (const char* word : SHAMED)
+                if (has_word(clause, word))
+                    out.push_back(where + "the actor shamed, but the choice takes nothing");
+            for (const char* word : UPSET)
+                if (has_word(clause, word))
+                    out.push_back(where +
+                                  "the actor's stomach turned, but the choice takes nothing");
+            for (const char* word : THROWN_BACK)
+                for (size_t at : actions_of(clause, word)) {
+                    const size_t by = clause.rfind(U'被', at);
+                    if (by != std::u32string::npos && at - by <= THROWN_BACK_REACH &&
+                        !averted(clause, by))
+                        out.push_back(where +
+                                      "the actor thrown back, but the choice takes nothing");
+                }
+        }
+        if (!teller.label && !lesson_paid)
+            for (const char* word : MORE_LESSONS)
+                for (size_t at : actions_of(clause, word))
+                    if (!averted(clause, at))
+                        out.push_back(where +
+                                      "an insight gained, but the reward raises neither 悟性 nor "
+                                      "cultivation and the text tells no growth it pays");
+    });
+}
+
 std::vector<std::string> contradictions(std::string_view text, const Dict& reward,
                                         const Dict& choice, Tally* tally = nullptr,
                                         const Teller& teller = Teller()) {
@@ -1364,6 +1484,7 @@ std::vector<std::string> contradictions(std::string_view text, const Dict& rewar
     found_thing_contradictions(text, reward, choice, teller, out);
     cut_lead_in_contradictions(text, out);
     never_priced_contradictions(text, out);
+    offering_setback_and_insight_contradictions(text, reward, choice, teller, out);
     // A lost duel's story tells of the defeat, which is its harm.
     if (!teller.lost_duel)
         for (const Harm& h : harms_to_actor(text, teller)) {
@@ -2362,6 +2483,104 @@ TEST(RewardTexts, ReaderKnowsTokensNoChoiceAsks) {
          reward_of("aptitude_jade", 10), medium_price, result, true},
         {"{actor}陪骆玄岩在碑前守了一日，他临别以阵法石相赠。", reward_of("formation_stone", 50),
          Dict{{"cost", "none"}}, Teller{false, "骆玄岩"}, true},
+    });
+}
+
+TEST(RewardTexts, ReaderKnowsOfferingsThrowsBackAndInsightsInOtherWords) {
+    const Dict free_choice{{"cost", "none"}};
+    const Dict low_price{{"cost", "low"}};
+    const Teller result;
+    const Dict mirror{{"funds", "medium_reward"}, {"formation_stone", 100}, {"recruit_jade", 20}};
+    expect_readings({
+        {"{actor}奉上旧约的渡礼，沧角收了礼，分开浪头让出江心。", raising("attack"), free_choice,
+         result, false},
+        {"{actor}替船家呈上按旧约备下的渡礼，沧角收了礼，分开浪头让出江心。", raising("attack"),
+         free_choice, result, true},
+        {"奉上渡礼", raising("attack"), free_choice, Teller{true}, false},
+        {"代船家呈礼", raising("attack"), free_choice, Teller{true}, true},
+        {"{actor}献上高价灵药，蛇母指点毒理，修为也有长进。", reward_of("martial_exp", "small_exp"),
+         low_price, result, true},
+        {"{actor}送了石守岳几张护身符箓，他扛起重盾拱手作别。", raising("speed"), free_choice,
+         result, false},
+        {"{actor}当场画了几张护身符箓送给石守岳，他扛起重盾拱手作别。", raising("speed"),
+         free_choice, result, true},
+        {"{actor}妄想强取镜心，被镜光弹出湖面，所幸心神无恙。获得了大量奖励。", mirror, free_choice,
+         result, false},
+        {"{actor}强取镜心，被镜光送回岸边，宗门念其涉险另有赏赐。获得了大量奖励。", mirror,
+         free_choice, result, true},
+        {"{actor}问她在等谁，梅疏影笑而不答，把一段剑意化进雪中任他体悟。", raising("attack"),
+         free_choice, result, false},
+        {"{actor}问她等谁，梅疏影笑而不答，把剑意化进雪中任他体悟，他出剑更见凌厉。",
+         raising("attack"), free_choice, result, true},
+        {"{actor}上台演示了一式术法，程云篆当众点出其中三处可改之处，受益匪浅。",
+         raising("defense"), free_choice, result, false},
+        {"{actor}上台演示了一式术法，程云篆当众点出其中三处可改之处，受益匪浅。",
+         raising("comprehension"), free_choice, result, true},
+        {"{actor}翻开剑谱读了几页便道出其中关窍，陈墨生看呆了。", raising("speed"), free_choice,
+         result, false},
+        {"{actor}翻开剑谱读了几页便道出其中关窍，照着谱上步法走了一趟，身形更见轻灵。",
+         raising("speed"), free_choice, result, true},
+        {"{actor}抢在灵潮前运出三车矿石，交予宗门库房。", raising("initiative"), free_choice,
+         result, false},
+        {"{actor}抢在灵潮前运出三车矿石，一块也没让灵潮卷走。", raising("initiative"), free_choice,
+         result, true},
+        {"{actor}连石带晶整簇采下，剥出十枚玄晶交库。获得了大量奖励。",
+         reward_of("recruit_jade", 10), free_choice, result, true},
+        {"{actor}把空丹瓶封箱入库，道心更定。", raising("initiative"), free_choice, result, true},
+        {"{actor}一遍遍细筛铸砂，筛出几粒银砂交给器堂。", raising("speed"), free_choice, result,
+         false},
+        {"{actor}只在谷边采下一篓紫灵芝出谷交给了药堂，一路背篓穿谷，体魄见长。",
+         raising("vitality"), free_choice, result, false},
+        {"{actor}只在谷边采下一篓紫灵芝出谷送给了谷口的采药人，一路背篓穿谷，体魄见长。",
+         raising("vitality"), free_choice, result, true},
+        {"{actor}趁阿壤不注意舀了灵髓就走，回山交给阵堂，换回几块阵法石。获得了大量奖励。",
+         reward_of("formation_stone", 20), free_choice, result, true},
+        {"{actor}二话不说补足了三钱，窦执平点头说玉衡宗记下了这份诚意。",
+         reward_of("martial_exp", "large_exp"), free_choice, result, false},
+        {"{actor}二话不说，从随车的余料里称出三钱补齐，窦执平点头说玉衡宗记下了这份诚意。",
+         reward_of("martial_exp", "large_exp"), free_choice, result, true},
+        {"{actor}伸手去抢兽卵，少年哭着不放，{actor}讪讪收手，连声赔了不是。获得了大量奖励。",
+         reward_of("recruit_jade", 10), free_choice, result, false},
+        {"{actor}伸手去抢兽卵，少年哭着不放，{actor}只得收手赔了不是，倒从草窝边拾得几粒玄晶。"
+         "获得了大量奖励。",
+         reward_of("recruit_jade", 10), free_choice, result, true},
+        {"{actor}与杜仲连夜给灵参换土，救回了大半，他说今年的收成分她两成。",
+         reward_of("martial_exp", "small_exp"), free_choice, result, false},
+        {"{actor}与杜仲连夜给灵参换土，救回了大半，他说今年的收成分她两成。",
+         reward_of("funds", "small_reward"), free_choice, result, true},
+        {"{actor}与杜仲连夜给灵参换土，救回了大半，杜仲把护参换土的诀窍一一教给了她。",
+         reward_of("martial_exp", "small_exp"), free_choice, result, true},
+        {"{actor}按公道价收下阿芷的药草，转卖丹铺赚了些灵石。获得了大量奖励。",
+         reward_of("funds", "tiny_reward"), free_choice, result, false},
+        {"{actor}替阿芷把药草按公道价卖给丹铺，分得些灵石。获得了大量奖励。",
+         reward_of("funds", "tiny_reward"), free_choice, result, true},
+        {"{actor}服下残丹，药力走偏，腹中翻腾了一夜，好在残存药力化开，修为略涨。",
+         reward_of("martial_exp", "small_exp"), free_choice, result, false},
+        {"{actor}服下残丹，药力走偏，及时运功导正，残存药力化开，修为略涨。",
+         reward_of("martial_exp", "small_exp"), free_choice, result, true},
+        {"{actor}收下来人的新剑，说清了入门的条件，请其在山门外等候安置。",
+         Dict{{"recruit", Dict()}}, free_choice, result, false},
+        {"{actor}验过来人的山牌，说清了入门的条件，请其在山门外等候安置。",
+         Dict{{"recruit", Dict()}}, free_choice, result, true},
+        {"{actor}细看来人打的新剑，说清了入门的条件，请其在山门外等候安置。",
+         Dict{{"recruit", Dict()}}, free_choice, result, true},
+        {"{actor}探身捞物被急流拽下了船，鲁舟好不容易才把人拉回，虚惊一场。",
+         reward_of("martial_exp", "small_exp"), free_choice, result, false},
+        {"{actor}探身捞物险些被急流拽下船，鲁舟一把拉住，倒摸清了暗流走向。",
+         reward_of("martial_exp", "small_exp"), free_choice, result, true},
+        {"设宴款待", raising("vitality"), free_choice, Teller{true}, false},
+        {"{actor}设宴款待柏青阳，席间谈剑论道。", raising("vitality"), free_choice, result, false},
+        {"{actor}花灵石宴请钟离策，他回赠一袋灵石。", reward_of("funds", "medium_reward"),
+         Dict{{"cost", "medium"}}, result, true},
+        {"{actor}留柏青阳在山中小住，二人谈剑论道。", raising("vitality"), free_choice, result,
+         true},
+        {"{actor}把晶壳的位置记在图上报回宗门，留待日后再取。获得了大量奖励。",
+         reward_of("recruit_jade", 10), free_choice, result, false},
+        {"{actor}"
+         "把晶壳的位置记在图上报回宗门，留待日后再取，宗门记功赏下十枚玄晶。获得了大量奖励。",
+         reward_of("recruit_jade", 10), free_choice, result, true},
+        {"{actor}把晶壳的位置记在图上报回宗门，留待日后再取。", raising("initiative"), free_choice,
+         result, true},
     });
 }
 
