@@ -1205,8 +1205,8 @@ std::vector<std::string> lesson_label_contradictions(const std::string& label, c
     bool gives_more = reward.has("recruit");
     for (const char* key : ITEM_KEYS) gives_more = gives_more || reward.has(key);
     const std::u32string l = u32(label);
-    static const char* const LESSONS[] = {"悟",   "请教", "求教", "讨教",
-                                          "参详", "研读", "研习", "学"};
+    static const char* const LESSONS[] = {"悟",   "请教", "求教", "讨教", "参详", "参透",
+                                          "研读", "研习", "研究", "论道", "学"};
     bool lesson = false;
     for (const char* word : LESSONS) lesson = lesson || has_word(l, word);
     if (const size_t at = l.find(U"指点"); at != std::u32string::npos)
@@ -1217,10 +1217,10 @@ std::vector<std::string> lesson_label_contradictions(const std::string& label, c
     static const struct {
         const char* attribute;
         const char* word;
-    } WORKED[] = {{"vitality", "体魄"}, {"vitality", "筋骨"},     {"vitality", "肉身"},
-                  {"vitality", "淬体"}, {"speed", "步法"},        {"speed", "身法"},
-                  {"speed", "轻功"},    {"defense", "守御"},      {"initiative", "道心"},
-                  {"attack", "攻击"},   {"comprehension", "悟性"}};
+    } WORKED[] = {{"vitality", "体魄"},   {"vitality", "筋骨"}, {"vitality", "肉身"},
+                  {"vitality", "淬体"},   {"vitality", "炼体"}, {"speed", "步法"},
+                  {"speed", "身法"},      {"speed", "轻功"},    {"defense", "守御"},
+                  {"initiative", "道心"}, {"attack", "攻击"},   {"comprehension", "悟性"}};
     for (const auto& w : WORKED)
         if (has_word(l, w.word) && !granted(reward, std::string("stats/") + w.attribute) &&
             !(std::string_view(w.attribute) == "comprehension" && learns))
@@ -2109,6 +2109,8 @@ TEST(RewardTexts, ReaderKnowsLessonsAndAttributesALabelTells) {
         {"指点画意", attack, true},
         {"讨教几招", bout, true},
         {"演练步法", bout, false},
+        {"请他论道", attack, false},
+        {"引火炼体", paying(raising("initiative")), false},
     };
     for (const auto& c : cases)
         EXPECT_EQ(lesson_label_contradictions(c.label, c.choice).empty(), c.agrees) << c.label;
