@@ -23,6 +23,7 @@
 #include "xunyuan_catalog/xunyuan_attribute_balance_rules.h"
 #include "xunyuan_catalog/xunyuan_battle_roster_rules.h"
 #include "xunyuan_catalog/xunyuan_catalog_rules.h"
+#include "xunyuan_revisions/xunyuan_known_choice_copy_rules.h"
 #include "xunyuan_revisions/xunyuan_revisions_rules.h"
 
 namespace reward_texts_test {
@@ -1190,6 +1191,43 @@ void teaching_contradictions(std::string_view text, const Dict& reward, const Te
     });
 }
 
+// A label is the deed a player picks: one that asks for a lesson ("请教渡劫", "请她指点修行",
+// "观雨悟天") pays 悟性 or cultivation, and one that names an attribute it works on
+// ("以泉水淬炼体魄", "演练步法") raises that attribute. The actor pointing out another's fault
+// ("指点画意") learns nothing, and a duel's bout ("讨教几招") is its battle.
+std::vector<std::string> lesson_label_contradictions(const std::string& label, const Dict& choice) {
+    std::vector<std::string> out;
+    if (label.empty() || choice.has("next")) return out;
+    const Dict effects = choice.get_dict("effects");
+    const bool duel = effects.has("battle");
+    const Dict reward = duel ? effects.get_dict("battle").get_dict("win") : effects;
+    const bool learns = granted(reward, "stats/comprehension") || granted(reward, "martial_exp");
+    bool gives_more = reward.has("recruit");
+    for (const char* key : ITEM_KEYS) gives_more = gives_more || reward.has(key);
+    const std::u32string l = u32(label);
+    static const char* const LESSONS[] = {"悟",   "请教", "求教", "讨教", "参详", "参透",
+                                          "研读", "研习", "研究", "论道", "学"};
+    bool lesson = false;
+    for (const char* word : LESSONS) lesson = lesson || has_word(l, word);
+    if (const size_t at = l.find(U"指点"); at != std::u32string::npos)
+        lesson = lesson || l.substr(0, at).find(U'请') != std::u32string::npos;
+    if (lesson && !duel && !learns && !gives_more)
+        out.push_back("label " + label +
+                      " asks a lesson its choice pays neither 悟性 nor cultivation");
+    static const struct {
+        const char* attribute;
+        const char* word;
+    } WORKED[] = {{"vitality", "体魄"},   {"vitality", "筋骨"}, {"vitality", "肉身"},
+                  {"vitality", "淬体"},   {"vitality", "炼体"}, {"speed", "步法"},
+                  {"speed", "身法"},      {"speed", "轻功"},    {"defense", "守御"},
+                  {"initiative", "道心"}, {"attack", "攻击"},   {"comprehension", "悟性"}};
+    for (const auto& w : WORKED)
+        if (has_word(l, w.word) && !granted(reward, std::string("stats/") + w.attribute) &&
+            !(std::string_view(w.attribute) == "comprehension" && learns))
+            out.push_back("label " + label + " works on " + w.word + " its choice does not raise");
+    return out;
+}
+
 // A resale ("转手卖给藏家") sells what the actor took, found or bought first; a taking at a
 // price ("按公道价收下") is a purchase. On a choice that asks no spirit stones, the story
 // before the sale has to tell how the thing came to hand.
@@ -2165,6 +2203,40 @@ TEST(RewardTexts, ReaderKnowsASwordTheLabelDraws) {
             .empty());
 }
 
+// A label's lesson or the attribute it works on is what its choice pays.
+TEST(RewardTexts, ReaderKnowsLessonsAndAttributesALabelTells) {
+    auto paying = [](Dict reward) { return Dict{{"cost", "none"}, {"effects", reward}}; };
+    const Dict attack = paying(raising("attack"));
+    const Dict defense = paying(raising("defense"));
+    const Dict learning = paying(raising("comprehension"));
+    const Dict cultivating = paying(Dict{{"martial_exp", "small_exp"}});
+    const Dict bout{
+        {"cost", "none"},
+        {"effects", Dict{{"battle", Dict{{"enemy_name", "沧璃"}, {"win", raising("attack")}}}}}};
+    const struct {
+        const char* label;
+        Dict choice;
+        bool agrees;
+    } cases[] = {
+        {"以泉水淬炼体魄", attack, false},
+        {"泉中练拳", attack, true},
+        {"以泉水淬炼体魄", paying(raising("vitality")), true},
+        {"请教渡劫", defense, false},
+        {"请教渡劫", learning, true},
+        {"请她指点修行", attack, false},
+        {"请她指点修行", cultivating, true},
+        {"观雨悟天", defense, false},
+        {"跟她学掌舵", defense, false},
+        {"指点画意", attack, true},
+        {"讨教几招", bout, true},
+        {"演练步法", bout, false},
+        {"请他论道", attack, false},
+        {"引火炼体", paying(raising("initiative")), false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(lesson_label_contradictions(c.label, c.choice).empty(), c.agrees) << c.label;
+}
+
 // Another's teaching, one asked for and a cause come to light are lessons: told on a reward of
 // another attribute, they need the growth it pays; the actor teaching another is no lesson of
 // his. A thing promised is an item, a heart unburdened is 道心, and a body told changed is
@@ -2723,6 +2795,15 @@ TEST(RewardTexts, EveryTextOfTheCatalogueAgreesWithWhatItsChoicePaysAndCosts) {
              for (const std::string& c : drawn_sword_contradictions(
                       choice.get_string("text"), choice.get_string("result_text"), choice))
                  report += where + " " + c + "\n";
+             for (const std::string& c :
+                  lesson_label_contradictions(choice.get_string("text"), choice))
+                 report += where + " " + c + "\n";
+             // The button of a choice already met shows its short action instead.
+             if (const std::string shown = xunyuan_revisions::xunyuan_known_choice_copy::action(
+                     choice.get_string("text"));
+                 shown != choice.get_string("text"))
+                 for (const std::string& c : lesson_label_contradictions(shown, choice))
+                     report += where + " shown " + c + "\n";
              check(where + " route", choice.get_string("transition_text"), Dict(), choice);
              if (battle.empty()) return;
              check(where + " win",
