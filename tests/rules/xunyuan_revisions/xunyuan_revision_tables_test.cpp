@@ -752,7 +752,7 @@ TEST(XunyuanRevisionTables, ConciseAndPlainEndings) {
     });
     EXPECT_EQ(without_actor, 1u);
     size_t labels = 0, with_actor = 0, question = 0, longer = 0;
-    c.record("text", Value(text), 318, [&](auto at, auto key, const Value& v) {
+    c.record("text", Value(text), 320, [&](auto at, auto key, const Value& v) {
         const bool actor = contains(key, ACTOR);
         with_actor += actor;
         c.text(at + " key", Value(key), 4, 61, actor ? 1 : 0);
@@ -766,7 +766,7 @@ TEST(XunyuanRevisionTables, ConciseAndPlainEndings) {
         if (text.has(v.str())) c.fail(at, "the plain form is itself a key");
     });
     EXPECT_EQ(labels, 13u);
-    EXPECT_EQ(with_actor, 304u);
+    EXPECT_EQ(with_actor, 306u);
     EXPECT_EQ(question, 1u);
     EXPECT_LE(longer, 3u);
     size_t after_text = 0, after_concise = 0;
