@@ -127,6 +127,24 @@ TEST(AttributeStories, UntrueGrowthIsDropped) {
         EXPECT_EQ(untrue_growth_dropped(c.text, c.reward), c.kept) << c.text;
 }
 
+// A great gain of an attribute raised by one point is told modestly; a greater raise, an
+// attribute the reward leaves alone and cultivation keep their words.
+TEST(AttributeStories, GreatGainsNeedMoreThanOnePoint) {
+    const struct {
+        const char* text;
+        Dict reward;
+        const char* sized;
+    } cases[] = {
+        {"{actor}封死主穴，余热熏透筋骨，体魄大进。", raising("vitality"),
+         "{actor}封死主穴，余热熏透筋骨，体魄更健。"},
+        {"{actor}听雷辨律，悟性大进，修为大涨。", raising("comprehension"),
+         "{actor}听雷辨律，悟性渐长，修为大涨。"},
+        {"{actor}封死主穴，体魄大进。", raising("vitality", 2.0), "{actor}封死主穴，体魄大进。"},
+        {"{actor}封死主穴，体魄大进。", raising("attack"), "{actor}封死主穴，体魄大进。"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(great_gains_sized(c.text, c.reward), c.sized) << c.text;
+}
+
 // Over the catalogue players get: every attribute a slot's story names is one its reward
 // changes; a choice that leads on grants nothing, so its words name none.
 TEST(AttributeStories, EveryStoryOfTheCatalogueNamesOnlyWhatItsRewardChanges) {
