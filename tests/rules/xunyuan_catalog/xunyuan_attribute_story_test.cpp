@@ -120,6 +120,7 @@ TEST(AttributeStories, UntrueGrowthIsDropped) {
          "{actor}拔剑斩影，出手更利落了。"},
         {"{actor}闭关三日，步法未见长进。", Dict(), "{actor}闭关三日，步法未见长进。"},
         {"{actor}拾得灵石，见识渐长。", Dict(), "{actor}拾得灵石。"},
+        {"{actor}补全了残经的意思，见识渐开。", raising("vitality"), "{actor}补全了残经的意思。"},
         {"见识与灵石俱是大涨。", Dict(), "见识与灵石俱是大涨。"},
         {"心境更定。", Dict(), "心境更定。"},
     };

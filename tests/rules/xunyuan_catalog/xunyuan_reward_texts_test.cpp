@@ -599,7 +599,7 @@ bool inflicts_loss(const Dict& reward, const Dict& choice) {
 // that attribute raised, plain words as much as strong ones.
 const char* const GROWTH[] = {"长了", "一振", "多了几分", "俱进", "略长", "见长", "渐长", "长进",
                               "精进", "进益", "增进", "增长", "提升", "轻快", "快了", "稳了",
-                              "稳固", "凝实", "渐强", "渐稳", "渐定", "越发", "愈发", "更",
+                              "稳固", "凝实", "渐强", "渐稳", "渐定", "渐开", "越发", "愈发", "更",
                               // A state that tells the growth ("心境亦宁", "筋骨如铁").
                               "如铁", "亦宁", "宁定", "通透", "平和", "澄明", "还静", "俱长",
                               "俱涨", "沉稳", "平了", "定了"};
@@ -1694,6 +1694,10 @@ TEST(RewardTexts, ReaderKnowsEveryWordOfAnAttributeGrown) {
         {"{actor}以镇火符封死主穴，余热熏透筋骨，体魄大进。", raising("vitality"), free_choice,
          result, false},
         {"{actor}以镇火符封死主穴，余热熏透筋骨，体魄大进。", raising("vitality", 2.0), free_choice,
+         result, true},
+        {"{actor}逐字推敲，补全了残经的意思，见识渐开。", raising("vitality"), free_choice, result,
+         false},
+        {"{actor}逐字推敲，补全了残经的意思，见识渐开。", raising("comprehension"), free_choice,
          result, true},
         {"{actor}苦等一夜，步法未见长进。", none_reward(), free_choice, result, true},
         {"{actor}强练残法，伤了几分筋骨。", raising("vitality", -1.0), free_choice, result, true},
