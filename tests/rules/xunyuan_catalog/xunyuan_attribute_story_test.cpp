@@ -121,6 +121,8 @@ TEST(AttributeStories, UntrueGrowthIsDropped) {
         {"{actor}闭关三日，步法未见长进。", Dict(), "{actor}闭关三日，步法未见长进。"},
         {"{actor}拾得灵石，见识渐长。", Dict(), "{actor}拾得灵石。"},
         {"{actor}补全了残经的意思，见识渐开。", raising("vitality"), "{actor}补全了残经的意思。"},
+        {"{actor}守着晨露炼了一夜，心神沉静。", raising("comprehension"),
+         "{actor}守着晨露炼了一夜。"},
         {"见识与灵石俱是大涨。", Dict(), "见识与灵石俱是大涨。"},
         {"心境更定。", Dict(), "心境更定。"},
     };

@@ -597,12 +597,12 @@ bool inflicts_loss(const Dict& reward, const Dict& choice) {
 
 // Any word of an attribute, with a growth word close behind ("眼力也更毒了", "步法见长"), tells
 // that attribute raised, plain words as much as strong ones.
-const char* const GROWTH[] = {"长了", "一振", "多了几分", "俱进", "略长", "见长", "渐长", "长进",
-                              "精进", "进益", "增进", "增长", "提升", "轻快", "快了", "稳了",
-                              "稳固", "凝实", "渐强", "渐稳", "渐定", "渐开", "越发", "愈发", "更",
-                              // A state that tells the growth ("心境亦宁", "筋骨如铁").
-                              "如铁", "亦宁", "宁定", "通透", "平和", "澄明", "还静", "俱长",
-                              "俱涨", "沉稳", "平了", "定了"};
+const char* const GROWTH[] = {
+    "长了", "一振", "多了几分", "俱进", "略长", "见长", "渐长", "长进", "精进", "进益", "增进",
+    "增长", "提升", "轻快", "快了", "稳了", "稳固", "凝实", "渐强", "渐稳", "渐定", "渐开", "沉静",
+    "越发", "愈发", "更",
+    // A state that tells the growth ("心境亦宁", "筋骨如铁").
+    "如铁", "亦宁", "宁定", "通透", "平和", "澄明", "还静", "俱长", "俱涨", "沉稳", "平了", "定了"};
 const char* const MORE_ATTRIBUTE_WORDS[][2] = {
     {"vitality", "生命"},      {"vitality", "气血"},      {"vitality", "体力"},
     {"attack", "出剑"},        {"attack", "剑意"},        {"attack", "拳劲"},
@@ -692,9 +692,9 @@ const char* const GRANTED_THING[] = {"仍肯给", "可以给", "肯给他", "肯
 // A lesson learned ("悟出三成火候") pays 悟性 or cultivation, or tells what else it raised.
 // An insight gained or handed over ("有了新的体会", "传来一段观潮的心得") is one too, and so is
 // another's teaching ("点拨了三句").
-const char* const LESSONS[] = {"悟出",     "悟得",     "领悟",     "悟透", "悟到",
-                               "学得",     "学会",     "学了几手", "领会", "参透",
-                               "几分了解", "照图习练", "体会",     "心得", "点拨"};
+const char* const LESSONS[] = {"悟出", "悟得",     "领悟", "悟透", "悟到",     "学得",
+                               "学会", "学了几手", "领会", "参透", "几分了解", "照图习练",
+                               "体会", "心得",     "点拨", "边悟"};
 // A lesson the actor passes on ("将破阵心得传给赵朝霞") is the other's to learn.
 const char* const LESSON_PASSED_ON[] = {"传给", "教给"};
 // Another teaching the actor ("把织法一一讲给他听", "她教他认星象", "讲了几句掌势的要诀") and
@@ -1699,6 +1699,11 @@ TEST(RewardTexts, ReaderKnowsEveryWordOfAnAttributeGrown) {
          false},
         {"{actor}逐字推敲，补全了残经的意思，见识渐开。", raising("comprehension"), free_choice,
          result, true},
+        {"{actor}稳住丹火守着晨露炼了一夜，心神沉静。", raising("comprehension"), free_choice,
+         result, false},
+        {"{actor}候到晨雾散尽，心境却沉静下来。", raising("initiative"), free_choice, result, true},
+        {"{actor}誊录墨印口诀，边抄边悟。", raising("speed"), free_choice, result, false},
+        {"{actor}誊录墨印口诀，边抄边悟。", raising("comprehension"), free_choice, result, true},
         {"{actor}苦等一夜，步法未见长进。", none_reward(), free_choice, result, true},
         {"{actor}强练残法，伤了几分筋骨。", raising("vitality", -1.0), free_choice, result, true},
     });
