@@ -597,12 +597,13 @@ bool inflicts_loss(const Dict& reward, const Dict& choice) {
 
 // Any word of an attribute, with a growth word close behind ("眼力也更毒了", "步法见长"), tells
 // that attribute raised, plain words as much as strong ones.
-const char* const GROWTH[] = {
-    "长了", "一振", "多了几分", "俱进", "略长", "见长", "渐长", "长进", "精进", "进益", "增进",
-    "增长", "提升", "轻快", "快了", "稳了", "稳固", "凝实", "渐强", "渐稳", "渐定", "渐开", "沉静",
-    "越发", "愈发", "更",
-    // A state that tells the growth ("心境亦宁", "筋骨如铁").
-    "如铁", "亦宁", "宁定", "通透", "平和", "澄明", "还静", "俱长", "俱涨", "沉稳", "平了", "定了"};
+const char* const GROWTH[] = {"长了", "一振", "多了几分", "俱进", "略长", "见长", "渐长", "长进",
+                              "精进", "进益", "增进", "增长", "提升", "轻快", "快了", "稳了",
+                              "稳固", "凝实", "渐强", "渐稳", "渐定", "渐开", "沉静", "越发",
+                              "愈发", "更",
+                              // A state that tells the growth ("心境亦宁", "筋骨如铁").
+                              "如铁", "亦宁", "宁定", "通透", "平和", "澄明", "还静", "俱长",
+                              "俱涨", "沉稳", "平了", "定了", "舒展"};
 const char* const MORE_ATTRIBUTE_WORDS[][2] = {
     {"vitality", "生命"},      {"vitality", "气血"},      {"vitality", "体力"},
     {"attack", "出剑"},        {"attack", "剑意"},        {"attack", "拳劲"},
@@ -1702,6 +1703,8 @@ TEST(RewardTexts, ReaderKnowsEveryWordOfAnAttributeGrown) {
         {"{actor}稳住丹火守着晨露炼了一夜，心神沉静。", raising("comprehension"), free_choice,
          result, false},
         {"{actor}候到晨雾散尽，心境却沉静下来。", raising("initiative"), free_choice, result, true},
+        {"{actor}收剑静听，剑鸣与心跳渐渐合拍，筋骨舒展。", raising("defense"), free_choice, result,
+         false},
         {"{actor}誊录墨印口诀，边抄边悟。", raising("speed"), free_choice, result, false},
         {"{actor}誊录墨印口诀，边抄边悟。", raising("comprehension"), free_choice, result, true},
         {"{actor}苦等一夜，步法未见长进。", none_reward(), free_choice, result, true},
