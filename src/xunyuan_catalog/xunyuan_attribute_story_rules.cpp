@@ -264,6 +264,23 @@ std::string plainly_worded(std::string_view text, const Dict& reward) {
     return out;
 }
 
+std::string great_gains_sized(std::string_view text, const Dict& reward) {
+    std::string out(text);
+    const Dict stats = reward.get_dict("stats");
+    for (const auto& [key, name] : words().names) {
+        const double raised = stats.get_float(key, 0);
+        const std::string modest = words().plain_growth.get_string(key);
+        if (raised <= 0 || raised >= 2 || modest.empty()) continue;
+        for (size_t at = out.find(name); at != std::string::npos;
+             at = out.find(name, at + name.size())) {
+            if (spoken(out, at, name)) continue;
+            const auto [growth, length] = strong_growth_behind(out, at + name.size());
+            if (length > 0) out.replace(growth, length, modest);
+        }
+    }
+    return out;
+}
+
 std::string untrue_growth_dropped(std::string_view text, const Dict& reward) {
     struct Piece {
         std::string_view clause, end;
@@ -309,8 +326,8 @@ std::string untrue_growth_dropped(std::string_view text, const Dict& reward) {
 void word_stories_by_their_rewards(Array templates) {
     visit_reward_slots(templates, [](const RewardSlot& slot) {
         const std::string story = slot_story_text(slot.choice, slot.outcome);
-        const std::string plain =
-            untrue_growth_dropped(plainly_worded(story, slot.reward), slot.reward);
+        const std::string plain = great_gains_sized(
+            untrue_growth_dropped(plainly_worded(story, slot.reward), slot.reward), slot.reward);
         if (plain == story) return;
         if (slot.outcome == "direct") {
             Dict choice = slot.choice;

@@ -24,6 +24,9 @@ std::vector<std::string> attributes_named(std::string_view text);
 std::vector<std::string> attributes_told_grown(std::string_view text);
 // The text with the name of every attribute the reward leaves unchanged in plain words.
 std::string plainly_worded(std::string_view text, const Dict& reward);
+// The text with a great gain said of an attribute its reward raises by a single point told
+// modestly ("体魄大进" becomes "体魄更健"): one point is the least a reward gives.
+std::string great_gains_sized(std::string_view text, const Dict& reward);
 // The text without the clauses that tell an attribute grown, by any word of it ("脚程也快了"),
 // that the reward does not raise; a clause naming a resource or a raised attribute stays.
 std::string untrue_growth_dropped(std::string_view text, const Dict& reward);

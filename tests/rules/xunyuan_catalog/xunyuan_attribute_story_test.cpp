@@ -120,11 +120,32 @@ TEST(AttributeStories, UntrueGrowthIsDropped) {
          "{actor}拔剑斩影，出手更利落了。"},
         {"{actor}闭关三日，步法未见长进。", Dict(), "{actor}闭关三日，步法未见长进。"},
         {"{actor}拾得灵石，见识渐长。", Dict(), "{actor}拾得灵石。"},
+        {"{actor}补全了残经的意思，见识渐开。", raising("vitality"), "{actor}补全了残经的意思。"},
+        {"{actor}守着晨露炼了一夜，心神沉静。", raising("comprehension"),
+         "{actor}守着晨露炼了一夜。"},
         {"见识与灵石俱是大涨。", Dict(), "见识与灵石俱是大涨。"},
         {"心境更定。", Dict(), "心境更定。"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(untrue_growth_dropped(c.text, c.reward), c.kept) << c.text;
+}
+
+// A great gain of an attribute raised by one point is told modestly; a greater raise, an
+// attribute the reward leaves alone and cultivation keep their words.
+TEST(AttributeStories, GreatGainsNeedMoreThanOnePoint) {
+    const struct {
+        const char* text;
+        Dict reward;
+        const char* sized;
+    } cases[] = {
+        {"{actor}封死主穴，余热熏透筋骨，体魄大进。", raising("vitality"),
+         "{actor}封死主穴，余热熏透筋骨，体魄更健。"},
+        {"{actor}听雷辨律，悟性大进，修为大涨。", raising("comprehension"),
+         "{actor}听雷辨律，悟性渐长，修为大涨。"},
+        {"{actor}封死主穴，体魄大进。", raising("vitality", 2.0), "{actor}封死主穴，体魄大进。"},
+        {"{actor}封死主穴，体魄大进。", raising("attack"), "{actor}封死主穴，体魄大进。"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(great_gains_sized(c.text, c.reward), c.sized) << c.text;
 }
 
 // Over the catalogue players get: every attribute a slot's story names is one its reward

@@ -600,10 +600,11 @@ bool inflicts_loss(const Dict& reward, const Dict& choice) {
 // that attribute raised, plain words as much as strong ones.
 const char* const GROWTH[] = {"长了", "一振", "多了几分", "俱进", "略长", "见长", "渐长", "长进",
                               "精进", "进益", "增进", "增长", "提升", "轻快", "快了", "稳了",
-                              "稳固", "凝实", "渐强", "渐稳", "渐定", "越发", "愈发", "更",
+                              "稳固", "凝实", "渐强", "渐稳", "渐定", "渐开", "沉静", "越发",
+                              "愈发", "更",
                               // A state that tells the growth ("心境亦宁", "筋骨如铁").
                               "如铁", "亦宁", "宁定", "通透", "平和", "澄明", "还静", "俱长",
-                              "俱涨", "沉稳", "平了", "定了"};
+                              "俱涨", "沉稳", "平了", "定了", "舒展"};
 const char* const MORE_ATTRIBUTE_WORDS[][2] = {
     {"vitality", "生命"},      {"vitality", "气血"},      {"vitality", "体力"},
     {"attack", "出剑"},        {"attack", "剑意"},        {"attack", "拳劲"},
@@ -693,9 +694,9 @@ const char* const GRANTED_THING[] = {"仍肯给", "可以给", "肯给他", "肯
 // A lesson learned ("悟出三成火候") pays 悟性 or cultivation, or tells what else it raised.
 // An insight gained or handed over ("有了新的体会", "传来一段观潮的心得") is one too, and so is
 // another's teaching ("点拨了三句").
-const char* const LESSONS[] = {"悟出",     "悟得",     "领悟",     "悟透", "悟到",
-                               "学得",     "学会",     "学了几手", "领会", "参透",
-                               "几分了解", "照图习练", "体会",     "心得", "点拨"};
+const char* const LESSONS[] = {"悟出", "悟得",     "领悟", "悟透", "悟到",     "学得",
+                               "学会", "学了几手", "领会", "参透", "几分了解", "照图习练",
+                               "体会", "心得",     "点拨", "边悟"};
 // A lesson the actor passes on ("将破阵心得传给赵朝霞") is the other's to learn.
 const char* const LESSON_PASSED_ON[] = {"传给", "教给"};
 // Another teaching the actor ("把织法一一讲给他听", "她教他认星象", "讲了几句掌势的要诀") and
@@ -1391,6 +1392,23 @@ void never_priced_contradictions(std::string_view text, std::vector<std::string>
     });
 }
 
+// A rent the actor collects ("按年收取借泉的租金") on a choice that asks spirit stones: the
+// story must tell what the actor spent, or the player pays a price the story never has.
+const char* const RENTS[] = {"收取", "收租", "租金"};
+const char* const OUTLAYS[] = {"花", "重金", "出资", "垫付", "买", "购"};
+
+void collected_rent_contradictions(std::string_view text, const Dict& choice, const Teller& teller,
+                                   std::vector<std::string>& out) {
+    if (teller.label || !asks(choice, Price::STONES)) return;
+    const std::u32string whole = u32(text);
+    bool rent = false, outlay = false;
+    for (const char* w : RENTS) rent = rent || has_word(whole, w);
+    for (const char* w : OUTLAYS) outlay = outlay || has_word(whole, w);
+    if (rent && !outlay)
+        out.push_back("“" + std::string(text) +
+                      "”: a rent collected, but the choice asks a price the story never spends");
+}
+
 // What a text tells that its reward or its choice's price contradicts; empty when it agrees.
 // Something the actor hands over ("{actor}奉上旧约的渡礼", "{actor}送了他几张护身符箓") is a
 // price the choice asks.
@@ -1523,6 +1541,7 @@ std::vector<std::string> contradictions(std::string_view text, const Dict& rewar
     cut_lead_in_contradictions(text, out);
     never_priced_contradictions(text, out);
     offering_setback_and_insight_contradictions(text, reward, choice, teller, out);
+    collected_rent_contradictions(text, choice, teller, out);
     // A lost duel's story tells of the defeat, which is its harm.
     if (!teller.lost_duel)
         for (const Harm& h : harms_to_actor(text, teller)) {
@@ -1534,9 +1553,14 @@ std::vector<std::string> contradictions(std::string_view text, const Dict& rewar
         }
     for (const StrongPromise& p : strong_promises(text)) {
         if (tally) ++tally->strong;
-        if (!granted(reward, "stats/" + p.attribute))
+        const double raised = reward.get_dict("stats").get_float(p.attribute, 0);
+        if (raised <= 0)
             out.push_back("“" + p.clause + "”: a great gain of " + p.attribute +
                           ", but the reward does not raise it");
+        // One point is the least a reward raises an attribute by: a great gain needs more.
+        else if (raised < 2)
+            out.push_back("“" + p.clause + "”: a great gain of " + p.attribute +
+                          ", but the reward raises it by one point");
     }
     for (const Claim& c : claims(text)) {
         const Resource& r = *c.resource;
@@ -1664,7 +1688,7 @@ TEST(RewardTexts, ReaderIsStrictWhereExplicitAndSilentWhereVague) {
         {"{actor}耗去三十年寿元。", none, lifespan, false},
         // A great gain of an attribute is a raise of it, by its name or its plain words.
         {"{actor}闭关三日，见识大进。", raising("attack"), free_choice, false},
-        {"{actor}闭关三日，见识大进。", raising("comprehension"), free_choice, true},
+        {"{actor}闭关三日，见识大进。", raising("comprehension", 2.0), free_choice, true},
         {"{actor}守御之法大进。", none, free_choice, false},
         {"{actor}见识与修为俱是暴涨。", reward_of("martial_exp", "small_exp"), free_choice, false},
         {"{actor}心境突飞猛进。", raising("initiative", -1.0), free_choice, false},
@@ -1699,6 +1723,11 @@ TEST(RewardTexts, ReaderKnowsPurchasesLossesAndHandBacks) {
         {"{actor}付了茶钱离开，身后传来醒木一响。", none, free_choice, result, false},
         {"{actor}碍于情面买下假料，回山被同门笑话。", none, free_choice, result, false},
         {"{actor}照价买下剑谱。", none, stone_price, result, true},
+        // A rent collected on a priced choice tells what the actor spent first.
+        {"{actor}按年收取借泉的租金，沧璃照数付了灵石。", reward_of("funds", "large_reward"),
+         stone_price, result, false},
+        {"{actor}花重金布下护泉阵，再按年收取借泉的租金。", reward_of("funds", "large_reward"),
+         stone_price, result, true},
         {"{actor}替他凑足银钱赎回妹妹。", none, free_choice, result, false},
         // Someone else pays, or the purchase is no action of the story.
         {"{actor}拱手说不宜动剑，商红绫虽觉扫兴，仍替他付了酒钱。", none, free_choice, result,
@@ -1725,8 +1754,8 @@ TEST(RewardTexts, ReaderKnowsPurchasesLossesAndHandBacks) {
         {"{actor}将玄晶如数交还。", reward_of("recruit_jade", 10), free_choice, result, false},
         // A story's own word for an attribute promises that attribute.
         {"{actor}锤打百遍，臂力大增。", raising("vitality"), free_choice, result, false},
-        {"{actor}锤打百遍，臂力大增。", raising("attack"), free_choice, result, true},
-        {"{actor}一路奔走，脚程大进。", raising("speed"), free_choice, result, true},
+        {"{actor}锤打百遍，臂力大增。", raising("attack", 2.0), free_choice, result, true},
+        {"{actor}一路奔走，脚程大进。", raising("speed", 2.0), free_choice, result, true},
         {"{actor}一路奔走，脚程大进。", reward_of("funds", "small_reward"), free_choice, result,
          false},
         {"{actor}借火势锤炼出手，攻伐大进。", raising("vitality"), free_choice, result, false},
@@ -1822,6 +1851,21 @@ TEST(RewardTexts, ReaderKnowsEveryWordOfAnAttributeGrown) {
          result, false},
         {"{actor}封死鼠洞，守护之能更稳。", reward_of("aptitude_jade", 10), free_choice, result,
          false},
+        {"{actor}以镇火符封死主穴，余热熏透筋骨，体魄大进。", raising("vitality"), free_choice,
+         result, false},
+        {"{actor}以镇火符封死主穴，余热熏透筋骨，体魄大进。", raising("vitality", 2.0), free_choice,
+         result, true},
+        {"{actor}逐字推敲，补全了残经的意思，见识渐开。", raising("vitality"), free_choice, result,
+         false},
+        {"{actor}逐字推敲，补全了残经的意思，见识渐开。", raising("comprehension"), free_choice,
+         result, true},
+        {"{actor}稳住丹火守着晨露炼了一夜，心神沉静。", raising("comprehension"), free_choice,
+         result, false},
+        {"{actor}候到晨雾散尽，心境却沉静下来。", raising("initiative"), free_choice, result, true},
+        {"{actor}收剑静听，剑鸣与心跳渐渐合拍，筋骨舒展。", raising("defense"), free_choice, result,
+         false},
+        {"{actor}誊录墨印口诀，边抄边悟。", raising("speed"), free_choice, result, false},
+        {"{actor}誊录墨印口诀，边抄边悟。", raising("comprehension"), free_choice, result, true},
         {"{actor}苦等一夜，步法未见长进。", none_reward(), free_choice, result, true},
         {"{actor}强练残法，伤了几分筋骨。", raising("vitality", -1.0), free_choice, result, true},
     });
@@ -2820,7 +2864,8 @@ TEST(RewardTexts, EveryTextOfTheCatalogueAgreesWithWhatItsChoicePaysAndCosts) {
     EXPECT_GT(tally.claims, 150u);
     EXPECT_GT(tally.counts, 10u);
     EXPECT_GT(tally.spendings, 60u);
-    EXPECT_GT(tally.strong, 50u);
+    // Great gains stand only on rewards of two points or more.
+    EXPECT_GT(tally.strong, 30u);
 }
 
 }  // namespace reward_texts_test
