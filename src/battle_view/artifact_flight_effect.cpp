@@ -5,6 +5,7 @@
 
 #include "battle_view/battle_avatar_card.h"
 #include "engine/scene_tree.h"
+#include "main_screen/sword_qi_trail_lines.h"
 #include "main_screen/sword_qi_trail_rules.h"
 #include "ui/covered_text.h"
 #include "ui/ui_textures.h"
@@ -186,8 +187,19 @@ void attach_trail(BattleArtifact* a, Control* layer, const std::string& side) {
     a->palette = trail_palette(a->sprite.index, side);
     a->crowded = crowded_battle(a->run);
     Vector2 start = a->body.center.to_vector2();
-    auto make_line = [&](const std::string& suffix, int z, Color colour, float width) {
+    main_screen::SwordQiPalette shades;
+    shades.soft = a->palette.soft;
+    shades.base = a->palette.base;
+    shades.bright = a->palette.bright;
+    shades.accent = a->palette.accent;
+    shades.has_accent = true;
+    auto make_line = [&](const std::string& suffix, int z, Color colour, float width,
+                         const main_screen::SwordQiLayer* spec) {
         auto line = std::make_unique<LineStrip>();
+        if (spec)
+            main_screen::dress_trail_line(*line, *spec, shades);
+        else
+            main_screen::dress_composite_line(*line);
         line->set_name("ArtifactTrail" + suffix);
         line->blend = BlendMode::Additive;
         line->style.color = colour;
@@ -198,15 +210,15 @@ void attach_trail(BattleArtifact* a, Control* layer, const std::string& side) {
         a->trail_lines.push_back(layer->add_child(std::move(line))->weak_ref<LineStrip>());
     };
     if (a->crowded) {
-        make_line("Composite", TRAIL_BASE_Z, a->palette.base,
-                  main_screen::SWORD_QI_COMPOSITE_WIDTH);
+        make_line("Composite", TRAIL_BASE_Z, a->palette.base, main_screen::SWORD_QI_COMPOSITE_WIDTH,
+                  nullptr);
     } else {
         for (const auto& l : main_screen::sword_qi_layers()) {
             std::string key = l.plain_colour;
             Color c = key == "soft"   ? a->palette.soft
                       : key == "base" ? a->palette.base
                                       : a->palette.bright;
-            make_line(l.suffix, TRAIL_BASE_Z + l.z_offset, c, l.full_width);
+            make_line(l.suffix, TRAIL_BASE_Z + l.z_offset, c, l.full_width, &l);
         }
     }
     a->trail_points.clear();

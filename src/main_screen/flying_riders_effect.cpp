@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "main_screen/sword_qi_trail_lines.h"
 #include "main_screen/sword_qi_trail_rules.h"
 
 namespace veltmar::main_screen {
@@ -65,8 +66,13 @@ void FlyingRolesEffect::sync() {
             v.actor = add_child(std::move(actor))->weak_ref<Control>();
             auto palette = rider_trail_palette(f.role_index);
             Color colours[3] = {rgb(palette[0]), rgb(palette[1]), rgb(palette[2])};
+            SwordQiPalette shades;
+            shades.soft = colours[0];
+            shades.base = colours[1];
+            shades.bright = colours[2];
             for (const auto& layer : sword_qi_layers()) {
                 auto line = std::make_unique<LineStrip>();
+                dress_trail_line(*line, layer, shades);
                 line->set_name(std::string("FlyingSwordTrail") + layer.suffix);
                 line->blend = BlendMode::Additive;
                 std::string key = layer.plain_colour;

@@ -11,6 +11,7 @@
 #include "main_screen/main_screen.h"
 #include "main_screen/map_zoom_rules.h"
 #include "main_screen/role_card_rules.h"
+#include "people/person_rules.h"
 #include "people/portrait_rules.h"
 #include "platform/frame_budget.h"
 #include "platform/worker_thread.h"
@@ -465,11 +466,12 @@ bool MainMapView::chart_still_fits() {
             continue;
         }
         const int64_t no = a.person.get_int("registry_no", -1);
-        if (no != b.person.get_int("registry_no", -1)) return false;
         if (no <= 0) {
-            if (!a.person.same(b.person)) return false;
+            // A card without a number shows this very record.
+            if (b.person.get_int("registry_no", -1) > 0 || !a.person.same(b.person)) return false;
             continue;
         }
+        if (!people::same_person_identity(a.person, b.person)) return false;
         // Its look is the refresh's to mend, as at a month's end on the map.
         if (!records_.count(no) || !role_cards_.count(no)) return false;
     }

@@ -122,9 +122,8 @@ namespace {
 // it, without a handle of its own, when it can).
 bool is_host_leader(const Dict& person, PeopleHost* host) {
     if (!host) return false;
-    if (const Dict* kept = host->kept_leader()) return !kept->empty() && kept->same(person);
-    Dict leader = host->leader();
-    return !leader.empty() && leader.same(person);
+    if (const Dict* kept = host->kept_leader()) return same_person_identity(*kept, person);
+    return same_person_identity(host->leader(), person);
 }
 
 }  // namespace

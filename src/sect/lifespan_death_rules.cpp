@@ -124,7 +124,8 @@ bool lifespan_expired(SectHost& host, const Dict& person) {
 }
 
 bool SectHost::person_lifespan_expired(const Dict& person) {
-    if (person.same(roster().leader) || is_person_deceased(person)) return false;
+    if (people::same_person_identity(person, roster().leader) || is_person_deceased(person))
+        return false;
     return person_age_months(person) >= effective_lifespan_years(person) * 12;
 }
 

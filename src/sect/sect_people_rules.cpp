@@ -5,6 +5,7 @@
 #include "people/cultivation_rules.h"
 #include "people/income_rules.h"
 #include "people/lifespan_rules.h"
+#include "people/person_rules.h"
 #include "people/person_view_rules.h"
 #include "people/stat_row_rules.h"
 #include "sect/org_chart_rules.h"
@@ -123,7 +124,7 @@ bool PeopleSectHost::person_lifespan_expired(const Dict& person) {
     // The view mirrors the record's own entries: the marker and the age read the same.
     people::PersonViewMemo* memo = people::monthly_person_view(person, &people_, false);
     if (!memo) return SectHost::person_lifespan_expired(person);
-    if (person.same(roster_.leader) || memo->view.deceased) return false;
+    if (people::same_person_identity(person, roster_.leader) || memo->view.deceased) return false;
     return memo->view.age_months >= effective_lifespan_years(person) * 12;
 }
 
@@ -144,7 +145,7 @@ int PeopleSectHost::current_small_level(const Dict& person) {
 }
 
 void PeopleSectHost::rebuild_person_stats(Dict person) {
-    bool is_leader = person.same(roster_.leader);
+    bool is_leader = people::same_person_identity(person, roster_.leader);
     person.set("stats", is_leader ? people::build_leader_stats(person, &people_)
                                   : people::build_recruit_stats(person, &people_));
 }

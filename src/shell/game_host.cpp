@@ -38,6 +38,7 @@
 #include "ui/name_edit_dialog.h"
 #include "ui/node_util.h"
 #include "ui/notice_dialog.h"
+#include "ui/responsive_game_layout.h"
 #include "ui/settlement_launcher.h"
 #include "ui/tip_box.h"
 #include "ui/ui_sound_manager.h"
@@ -735,6 +736,9 @@ void GameHost::build_loading_screen_nodes() {
     bar->set_rect({{65.5f + 29, 1107 + 10}, {561, 18}});
     loading_bar_ = bar->weak_ref<TextureProgressBar>();
     image("LoadingBarFrame", "美术素材/UI控件/加载条框.png", {{65.5f, 1107}, {619, 38}});
+    // The panel takes its width first: the bottom group is the union of its parts.
+    update_loading_visuals();
+    ui::responsive_game_layout::install_loading(ui::WindowLayoutService::of(get_tree()), root);
 }
 
 void GameHost::update_loading_visuals() {

@@ -242,7 +242,10 @@ void XunyuanTemplateDialog::finish_reveal_sequence(const std::vector<Stage>& sta
 // ---------------------------------------------------------------- the progressive frame
 
 void XunyuanTemplateDialog::restore_middle_materials() {
-    for (MiddleClip& m : middle_clips_) set_clip_line(m.node.get(), std::nullopt);
+    for (MiddleClip& m : middle_clips_) {
+        set_clip_line(m.node.get(), std::nullopt);
+        if (Control* piece = m.node.get()) piece->remove_meta("reveal_ratio");
+    }
     middle_clips_.clear();
 }
 
@@ -288,9 +291,15 @@ void XunyuanTemplateDialog::update_sequence_clip() {
     for (const WeakRef<Control>& w : scroll_clipped_) set_clip_line(w.get(), content_line);
     for (MiddleClip& m : middle_clips_) {
         Control* piece = m.node.get();
-        if (!piece || piece->get_size().y <= 0) continue;
-        // The paper ends just under the bottom roll's upper edge.
-        set_clip_line(piece, g.xform({0, static_cast<float>(overlap)}).y);
+        const float height = piece ? piece->get_size().y : 0.0f;
+        if (!piece || height <= 0) continue;
+        // The paper ends just under the bottom roll's upper edge: the piece shows from its
+        // top down to this share of its height.
+        Transform2D own = piece->get_global_transform();
+        const double ratio =
+            middle_reveal_ratio(own.affine_inverse().xform(g.origin).y, overlap, height);
+        piece->set_meta("reveal_ratio", Value(ratio));
+        set_clip_line(piece, own.xform({0, static_cast<float>(ratio * height)}).y);
     }
 }
 
@@ -651,8 +660,7 @@ double XunyuanTemplateDialog::frame_join_overlap_now() const {
 double XunyuanTemplateDialog::snap_dialog_y(double y) const {
     if (!is_inside_tree()) return std::round(y);
     Transform2D g = get_global_transform();
-    float screen = g.xform({0, static_cast<float>(y)}).y;
-    return g.affine_inverse().xform({0, std::round(screen)}).y;
+    return snap_to_pixel_row(y, g.y.y, g.origin.y);
 }
 
 void XunyuanTemplateDialog::snap_static_frame_joins_to_canvas_pixels() {

@@ -21,6 +21,7 @@
 #include "battle_view/wall_bounce_effect.h"
 #include "engine/headless_driver.h"
 #include "engine/input.h"
+#include "engine/line_strip.h"
 #include "engine/scene_tree.h"
 #include "game/game_host_fixture.h"
 #include "shell/host.h"
@@ -158,6 +159,38 @@ TEST_F(BattleDialogTest, CardsStandOnTheirSeatsAndArtifactsFlyWithTrailsAndDigit
     EXPECT_TRUE(flew);
     EXPECT_TRUE(trailed);
     EXPECT_TRUE(digits);
+    // Each trail line narrows to its far end by its layer's curve, fades in along its length
+    // and across its width (edges clear, middle full, e and s of the layer's power between).
+    struct Layer {
+        const char* suffix;
+        float far, mid_at, mid, head, top_alpha, e, s;
+    } layers[] = {{"HaloFar", 0.01f, 0.26f, 0.22f, 1, 0.26f, 0.02f, 0.18286f},
+                  {"HaloNear", 0.015f, 0.34f, 0.32f, 1, 0.42f, 0.02414f, 0.22069f},
+                  {"SoftBody", 0.015f, 0.72f, 0.82f, 1, 0.72f, 0.02917f, 0.26667f},
+                  {"Body", 0.015f, 0.46f, 0.52f, 1, 0.92f, 0.03684f, 0.33684f},
+                  {"Core", 0.01f, 0.48f, 0.42f, 0.88f, 1.0f, 0.04861f, 0.44444f}};
+    for (const Layer& l : layers) {
+        SCOPED_TRACE(l.suffix);
+        auto* line = effects->find_child_as<LineStrip>(std::string("ArtifactTrail") + l.suffix);
+        ASSERT_NE(line, nullptr);
+        EXPECT_NEAR(line->style.width_curve.sample(0), l.far, 1e-4);
+        EXPECT_NEAR(line->style.width_curve.sample(l.mid_at), l.mid, 1e-4);
+        EXPECT_NEAR(line->style.width_curve.sample(1), l.head, 1e-4);
+        EXPECT_NEAR(line->style.gradient.sample(0).a, 0, 1e-4);
+        EXPECT_NEAR(line->style.gradient.sample(1).a, l.top_alpha, 1e-4);
+        ASSERT_TRUE(line->texture);
+        EXPECT_EQ(line->style.texture_mode, LineTextureMode::Stretch);
+        const Image& fade = line->texture->image();
+        ASSERT_EQ(fade.width, 16);
+        ASSERT_EQ(fade.height, 96);
+        auto alpha_at = [&](float v) { return fade.get_pixel(8, std::lround(v * 95)).a; };
+        EXPECT_NEAR(alpha_at(0), 0, 0.01);
+        EXPECT_NEAR(alpha_at(1), 0, 0.01);
+        EXPECT_NEAR(alpha_at(0.5f), 1, 0.03);
+        EXPECT_NEAR(alpha_at(0.3f), l.s, 0.03);
+        EXPECT_NEAR(alpha_at(0.7f), l.s, 0.03);
+        EXPECT_NEAR(alpha_at(0.12f), l.e, 0.01);
+    }
     std::filesystem::path out = std::filesystem::path("captures") / "battle_view";
     std::filesystem::create_directories(out);  // under the build tree, never committed
     EXPECT_TRUE(session->capture((out / "live_battle_five.png").string()));

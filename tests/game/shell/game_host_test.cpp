@@ -27,6 +27,7 @@
 #include "ui/secondary_popup.h"
 #include "ui/settlement_launcher.h"
 #include "ui/tip_box.h"
+#include "ui/window_layout_service.h"
 
 namespace veltmar::shell {
 namespace {
@@ -78,6 +79,19 @@ TEST_F(GameHostTest, TheLoadingScreenPlacesItsParts) {
     ASSERT_TRUE(box);
     EXPECT_FLOAT_EQ(box->flat.corner_radius[0], 13);
     EXPECT_FLOAT_EQ(box->flat.bg_color.a, 0.7f);
+    // On the window the age notice keeps to the safe area's top left, the logo to its top
+    // centre 48 down, and the notice, status and bar stand together on its bottom edge.
+    auto* service = ui::WindowLayoutService::of(game().get_tree());
+    ASSERT_NE(service, nullptr);
+    const Rect2 safe = service->safe_design_rect();
+    auto at = [&](const char* name) {
+        auto* c = dynamic_cast<Control*>(game().find_child(name, true));
+        return c ? c->get_global_transform().origin : Vector2(-1, -1);
+    };
+    EXPECT_EQ(at("LoadingAgeNotice"), safe.position);
+    EXPECT_EQ(at("LoadingGameLogo"), safe.position + Vector2((safe.size.x - 371) / 2, 48));
+    EXPECT_FLOAT_EQ(at("LoadingHealthNotice").y + 100, safe.position.y + safe.size.y);
+    EXPECT_FLOAT_EQ(at("LoadingBarFrame").y - at("LoadingHealthNotice").y, 1107 - 1210);
 }
 
 TEST_F(GameHostTest, NewGameLoadsNamesAndFoundsOnce) {

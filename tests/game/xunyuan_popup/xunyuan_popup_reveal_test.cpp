@@ -2,6 +2,8 @@
 // speeds it up, the rolls and the bar's climb with its flashes, cancels and the close; and a
 // seeded property: random setups, taps, cancels and closes never let an old sequence act.
 
+#include <algorithm>
+#include <cmath>
 #include <random>
 
 #include "engine/effects/canvas_effects.h"
@@ -127,6 +129,22 @@ TEST_F(XunyuanPopupRevealTest, TheGlowFollowsThePaperWhileTheFrameGrows) {
     ASSERT_TRUE(d->reveal_in_progress());
     const float paper_bottom = bottom(d)->get_position().y;
     ASSERT_GT(paper_bottom - start, 150.0f);
+    // The bottom roll stands on a whole screen pixel row; the middle paper shows down to its
+    // top plus the join overlap (3 units, or 2 screen pixels when more), over its height.
+    const float row = bottom(d)->get_global_transform().origin.y;
+    EXPECT_NEAR(row, std::round(row), 1e-3);
+    const double overlap = std::max(3.0, 2.0 / d->get_global_transform().y.y);
+    const double ratio = std::clamp(
+        (paper_bottom - middle->get_position().y + overlap) / middle->get_size().y, 0.0, 1.0);
+    ASSERT_LT(ratio, 1.0);
+    EXPECT_NEAR(middle->get_meta("reveal_ratio").as_float(-1), ratio, 1e-4);
+    const CanvasEffects* clip = canvas_effects(middle);
+    ASSERT_TRUE(clip && clip->clip_below_y);
+    EXPECT_NEAR(*clip->clip_below_y,
+                middle->get_global_transform()
+                    .xform(Vector2{0, static_cast<float>(ratio * middle->get_size().y)})
+                    .y,
+                0.01);
     // Canvas points just outside the paper's left edge, from high to low on the paper shown.
     std::vector<Vector2> beside;
     for (float k : {0.2f, 0.4f, 0.6f, 0.8f})

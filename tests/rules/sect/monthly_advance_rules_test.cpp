@@ -330,6 +330,9 @@ TEST(LifespanDeaths, ExpiryBoundaryAndOneMarkPerPerson) {
     EXPECT_FALSE(lifespan_expired(host, p));
     p.set("age_months", 240);
     EXPECT_TRUE(lifespan_expired(host, p));
+    // The leader, whatever copy of the record asks, never reaches the end of a lifespan.
+    EXPECT_FALSE(
+        lifespan_expired(host, Dict{{"registry_no", 1}, {"lifespan", 20}, {"age_months", 240}}));
     department_member_chain(host.sect, "迎客亭").push_back(p);  // reached twice
     host.state().set("xunyuan_last_actor_registry_no", 2);
     host.state().set("xunyuan_actor_streak", 3);
