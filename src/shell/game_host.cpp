@@ -632,6 +632,7 @@ std::vector<registry::LoadingTask> GameHost::build_loading_tasks() {
     a.preload_layout = [this](const std::string& path) {
         draw_scene_ahead(assets_.feature_scene(path));
     };
+    a.layouts_ready = [this] { return scenes_waiting_ahead() < SCENES_AHEAD_AT_ONCE; };
     a.preload_texture = [this](const std::string& path) { assets_.preload_texture(path); };
     if (options_.load_in_background)
         a.textures_ready = [this] { return ui::pictures_ready(feature_pictures_); };
@@ -765,23 +766,28 @@ void GameHost::update_loading_progress(double delta) {
         feature_pictures_.clear();  // the texture steps are through: the caches keep theirs
         platform::give_back_free_memory();
     }
+    release_scenes_drawn_ahead(SCENES_RELEASED_PER_FRAME_USEC);
     loading_.update(delta);
     update_loading_visuals();
-    if (loading_.index >= loading_.tasks.size() && !loading_.finished)
-        release_scenes_drawn_ahead(SCENES_RELEASED_PER_FRAME_USEC);
     if (loading_.finished && host_->screen_mode == ScreenMode::LOADING) finish_loading_flow();
 }
 
 void GameHost::release_scenes_drawn_ahead(int64_t budget_usec) {
-    // Drawn, the screens' copies go a few a frame while the full bar stands, not all with
-    // the loading screen in the hand-over's frame (some 5 ms with every feature's).
-    SceneTree* tree = get_tree();
-    if (!tree || tree->ahead().busy()) return;
+    // Each screen's copy goes once drawn, a budget a frame, not all with the loading screen
+    // in the hand-over's frame (some 5 ms with every feature's): the copies' pictures are
+    // then held only by the caches, within their budgets.
     platform::FrameBudget budget(budget_usec);
-    while (!scenes_ahead_.empty() && budget.may_go_on()) {
-        scenes_ahead_.back()->free_now();
-        scenes_ahead_.pop_back();
-    }
+    std::erase_if(scenes_ahead_, [&budget](const std::unique_ptr<ScreenAhead>& a) {
+        if (a->screen() && (!a->drawn() || !budget.may_go_on())) return false;
+        a->free_now();
+        return true;
+    });
+}
+
+int GameHost::scenes_waiting_ahead() const {
+    return static_cast<int>(
+        std::count_if(scenes_ahead_.begin(), scenes_ahead_.end(),
+                      [](const auto& a) { return a->screen() && !a->drawn(); }));
 }
 
 void GameHost::finish_loading_flow() {

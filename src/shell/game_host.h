@@ -172,6 +172,8 @@ class GameHost : public Control,
     void show_loading_screen();
     void update_loading_progress(double delta);
     void release_scenes_drawn_ahead(int64_t budget_usec);
+    // The screens' copies made to be drawn ahead that are not drawn yet.
+    int scenes_waiting_ahead() const;
     void finish_loading_flow();
     const LoadingProgress& loading() const { return loading_; }
     std::vector<registry::LoadingTask> build_loading_tasks();

@@ -47,8 +47,21 @@ std::vector<registry::LoadingTask> build_loading_tasks(const LoadingTaskActions&
         if (f) act = [f, path] { f(path); };
         tasks.push_back({name, 1, registry::LoadingStep::ONE_STEP, act, {}});
     };
-    for (const auto& p : LOADING_LAYOUT_PRELOADS) preload(a.preload_layout, p.name, p.layout);
-    for (const auto& [name, path] : a.feature_layouts) preload(a.preload_layout, name, path);
+    auto preload_layout = [&](const std::string& name, const std::string& path) {
+        preload(a.preload_layout, name, path);
+        if (!a.layouts_ready) return;
+        registry::LoadingTask& t = tasks.back();
+        t.kind = registry::LoadingStep::TEXTURE;
+        t.step = [ready = a.layouts_ready, act = std::move(t.action)](double& progress) {
+            if (!ready()) return false;
+            if (act) act();
+            progress = 1;
+            return true;
+        };
+        t.action = {};
+    };
+    for (const auto& p : LOADING_LAYOUT_PRELOADS) preload_layout(p.name, p.layout);
+    for (const auto& [name, path] : a.feature_layouts) preload_layout(name, path);
     for (const auto& [name, path] : a.feature_textures) {
         preload(a.preload_texture, name, path);
         if (!a.textures_ready) continue;

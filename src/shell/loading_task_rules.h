@@ -15,8 +15,11 @@
 namespace veltmar::shell {
 
 inline constexpr int LOADING_FRAME_BUDGET_USEC = 6000;
-// The screens' copies drawn ahead let go in each frame of the full bar.
+// The screens' copies drawn ahead are let go as soon as drawn, this much a frame.
 inline constexpr int SCENES_RELEASED_PER_FRAME_USEC = 2000;
+// At most this many copies wait to be drawn ahead at once: each holds its pictures, so with
+// every screen's at once the loading's peak stood some 40 MB above the loaded game.
+inline constexpr int SCENES_AHEAD_AT_ONCE = 2;
 inline constexpr double LOADING_COMPLETE_DELAY = 0.12;
 inline constexpr float LOADING_STATUS_MIN_WIDTH = 196;
 inline constexpr float LOADING_STATUS_PADDING_X = 14;
@@ -59,6 +62,9 @@ struct LoadingTaskActions {
     // pictures, decoding on workers, are in.
     std::function<bool()> leader_pictures_ready;
     std::function<void(const std::string&)> preload_layout;
+    // When set, each layout's task waits (a frame at a time) until it says there is room for
+    // another copy drawn ahead, then preloads.
+    std::function<bool()> layouts_ready;
     std::function<void(const std::string&)> preload_texture;
     std::function<bool(double& progress)> visuals_step;  // the render warm-up
     // When set, each feature texture waits (a frame at a time) until it says the pictures

@@ -20,6 +20,7 @@
 #include "shell/automated_run.h"
 #include "shell/game_host.h"
 #include "shell/host_persistence.h"
+#include "shell/loading_task_rules.h"
 #include "shell/settings_dialog.h"
 #include "ui/button_feedback.h"
 #include "ui/dialog_stack.h"
@@ -104,11 +105,26 @@ TEST_F(GameHostTest, NewGameLoadsNamesAndFoundsOnce) {
     std::map<std::string, int> frames_of;  // by the status the loading screen showed
     // The driver's own frames, the loading's work not finished ahead of each.
     session->driver().set_settle({});
+    // The screens' copies drawn ahead under the loading screen, hidden: a few at a time, each
+    // let go once drawn, not every screen's at once (each holds its pictures).
+    auto copies_alive = [this] {
+        int n = 0;
+        if (Control* root = game().screen_root())
+            for (const auto& child : root->children())
+                if (const Control* c = child->as_control();
+                    c && !c->is_visible() && !child->is_queued_for_deletion())
+                    ++n;
+        return n;
+    };
+    int most_copies = 0;
     while (host().screen_mode == ScreenMode::LOADING && frames < 100000) {
         ++frames_of[game().loading().status().name];
         session->driver().frame();
         ++frames;
+        most_copies = std::max(most_copies, copies_alive());
     }
+    EXPECT_GE(most_copies, 1);
+    EXPECT_LE(most_copies, 2 * shell::SCENES_AHEAD_AT_ONCE);
     // Every task (the shell's and the features') shows for a frame at least, then the 0.12 s
     // hand-over delay; the budgeted tasks and the pictures decoded ahead take the frames
     // the machine's speed gives them, so only the least is fixed.
