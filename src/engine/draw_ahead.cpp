@@ -6,7 +6,7 @@
 
 namespace veltmar {
 
-void DrawAhead::step(SceneTree& tree, Renderer& renderer, int64_t deadline_usec) {
+void DrawAhead::step(SceneTree& tree, Renderer& renderer, const platform::FrameBudget& budget) {
     tree.ahead().set_enabled(true);
     Node* root = tree.ahead().front();
     if (!root) {
@@ -18,7 +18,7 @@ void DrawAhead::step(SceneTree& tree, Renderer& renderer, int64_t deadline_usec)
         // next (the frames show the last one meanwhile): its first control, which a frame
         // always draws, may be a long one.
         if (tree.ahead().front_held() && root != deferred_.get() &&
-            deadline_usec - platform::thread_cpu_usec() < DRAW_AHEAD_FRAME_USEC / 2) {
+            budget.left_usec() < DRAW_AHEAD_FRAME_USEC / 2) {
             deferred_ = root->weak_ref();
             return;
         }
@@ -52,15 +52,15 @@ void DrawAhead::step(SceneTree& tree, Renderer& renderer, int64_t deadline_usec)
     const bool drew = next_item_ < items_.size();
     for (bool first = true; next_item_ < items_.size(); first = false) {
         const int64_t now = platform::thread_cpu_usec();
-        if (!first && now + last_usec >= deadline_usec) return;
+        if (!first && budget.left_usec() <= last_usec) return;
         if (Control* ctl = refs_[next_item_].get())
             draw_canvas_item_painted(items_[next_item_], ctl, list_);
         ++next_item_;
         last_usec = platform::thread_cpu_usec() - now;
     }
     // The renderer's first batch is its own call's, in a frame with room left.
-    if (drew && platform::thread_cpu_usec() >= deadline_usec) return;
-    if (!renderer.prepare(list_, next_command_, deadline_usec)) return;
+    if (drew && budget.spent()) return;
+    if (!renderer.prepare(list_, next_command_, budget)) return;
     // Done: the list's textures stay with the caches and the renderer's uploads.
     finish(tree);
 }

@@ -11,6 +11,7 @@
 
 #include "engine/control.h"
 #include "engine/render/draw_list.h"
+#include "platform/frame_budget.h"
 
 namespace veltmar {
 
@@ -28,11 +29,12 @@ inline constexpr int64_t HELD_DECODING_WAIT_USEC = 250000;
 
 class DrawAhead {
   public:
-    // Works until the main thread's CPU clock (platform::thread_cpu_usec) reaches
-    // `deadline_usec`, at least one control or batch a call, and starts no control that the
-    // last one's time would carry past it; nothing when no root waits, nor when a new held
-    // root comes in a frame past half its budget (once: the next call begins it).
-    void step(SceneTree& tree, Renderer& renderer, int64_t deadline_usec);
+    // Works while `budget` (the frame's, on the main thread's CPU clock) has time left, at
+    // least one control or batch a call, and starts no control that the last one's time would
+    // carry past it; nothing when no root waits, nor when a new held root comes in a frame
+    // past half its budget (once: the next call begins it). It only asks what is left: the
+    // queue itself tells what waits.
+    void step(SceneTree& tree, Renderer& renderer, const platform::FrameBudget& budget);
 
   private:
     void finish(SceneTree& tree);

@@ -19,19 +19,22 @@ struct InFrame {
 int64_t FrameOrder::run(SceneTree& tree, Renderer& renderer, double delta,
                         const std::function<void()>& show) {
     const int64_t began = platform::thread_cpu_usec();
+    const platform::FrameBudget ahead_budget(
+        DRAW_AHEAD_FRAME_USEC);  // counted from the frame's start
     InFrame in_frame(tree.ahead());
     tree.step(delta);
     // What was just built to show is drawn ahead first: the last frame stays meanwhile.
     if (!tree.holds_frames()) show();
-    ahead_.step(tree, renderer, began + DRAW_AHEAD_FRAME_USEC);
+    ahead_.step(tree, renderer, ahead_budget);
     note_held(tree);
     return platform::thread_cpu_usec() - began;
 }
 
 int64_t FrameOrder::run_held(SceneTree& tree, Renderer& renderer) {
     const int64_t began = platform::thread_cpu_usec();
+    const platform::FrameBudget ahead_budget(DRAW_AHEAD_FRAME_USEC);
     InFrame in_frame(tree.ahead());
-    ahead_.step(tree, renderer, began + DRAW_AHEAD_FRAME_USEC);
+    ahead_.step(tree, renderer, ahead_budget);
     note_held(tree);
     return platform::thread_cpu_usec() - began;
 }

@@ -414,7 +414,7 @@ TEST(WidgetCapture, AHeldControlBuiltInABusyFrameIsBegunInTheNext) {
     const size_t boxes = style_box_cache_size();
     auto busy_frame = [&] {
         ahead.step(driver.tree(), driver.renderer(),
-                   platform::thread_cpu_usec() + DRAW_AHEAD_FRAME_USEC / 4);
+                   platform::FrameBudget(DRAW_AHEAD_FRAME_USEC / 4));
     };
     busy_frame();
     EXPECT_EQ(style_box_cache_size(), boxes) << "left for the next frame";

@@ -12,6 +12,7 @@
 #include "core/math_types.h"
 #include "engine/render/draw_list.h"
 #include "engine/render/texture.h"
+#include "platform/frame_budget.h"
 
 struct SDL_Window;
 struct SDL_Renderer;
@@ -74,13 +75,13 @@ class Renderer {
     virtual void end_frame() = 0;
     // Pays ahead what drawing `list` would first cost (its uploads; on a software backend
     // its tinted text and stretched copies too) without drawing it, from command `next` on
-    // while the main thread's CPU clock is below `deadline_usec` (at least one batch a call,
-    // and none that the last one's time would carry past it).
+    // while `budget` has time left (at least one batch a call, and none that the last one's
+    // time would carry past it).
     // True once the whole list is done; a picture still decoding, or a large picture's
     // stretched copy still being made on a worker, is passed over, and taken by another pass
     // from the start in a later call.
-    virtual bool prepare(const DrawList& list, size_t& next, int64_t deadline_usec) {
-        (void)deadline_usec;
+    virtual bool prepare(const DrawList& list, size_t& next, const platform::FrameBudget& budget) {
+        (void)budget;
         next = list.commands().size();
         return true;
     }

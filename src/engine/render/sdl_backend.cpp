@@ -23,7 +23,7 @@ void SdlBackend::submit(const DrawList& list) {
     for (const Batch& b : batches_) draw_batch(list, b.from, b.to, nullptr);
 }
 
-bool SdlBackend::prepare(const DrawList& list, size_t& next, int64_t deadline_usec) {
+bool SdlBackend::prepare(const DrawList& list, size_t& next, const platform::FrameBudget& budget) {
     const auto& cmds = list.commands();
     if (!renderer_) next = cmds.size();
     if (next == 0) prepare_pending_ = 0;
@@ -32,7 +32,7 @@ bool SdlBackend::prepare(const DrawList& list, size_t& next, int64_t deadline_us
     int64_t last_usec = 0;
     for (bool first = true; next < cmds.size(); first = false) {
         const int64_t now = platform::thread_cpu_usec();
-        if (!first && now + last_usec >= deadline_usec) break;
+        if (!first && budget.left_usec() <= last_usec) break;
         const size_t j = batch_end(list, next);
         draw_batch(list, next, j, nullptr);
         next = j;

@@ -36,7 +36,7 @@ class SdlBackend : public Renderer {
 
     void invalidate() override { kept_frame_ = false; }
 
-    bool prepare(const DrawList& list, size_t& next, int64_t deadline_usec) override;
+    bool prepare(const DrawList& list, size_t& next, const platform::FrameBudget& budget) override;
     bool prepare_waits_for_decoding() const override { return waits_for_decoding_; }
 
     void end_frame() override;
