@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <limits>
 #include <optional>
 
 #include "engine/layout.h"
@@ -849,15 +848,6 @@ FocusScene MainScreen::hud_over_map() const {
         if (auto* frame = find.operator()<TextureRect>(name); frame && frame->is_visible_in_tree())
             scene.hud_edges.push_back(to_screen.xform_rect(
                 frame->get_global_transform().xform_rect(solid_part(*frame, from_top))));
-    // The button columns down the sides: a card's words or head under one is covered too.
-    for (const char* column : {"SafeLeftButtons", "SafeRightButtons"})
-        if (auto* c = find(column); c && c->is_visible_in_tree())
-            for (const auto& child : c->children())
-                if (auto* art = dynamic_cast<const Control*>(child.get()); art && art->is_visible())
-                    for (const auto& button : art->children())
-                        if (auto* b = dynamic_cast<const Control*>(button.get());
-                            b && b->is_visible())
-                            add_pieces(b, to_screen, scene.hud_sides);
     // The compass stands on the bottom frame: what it and the frame hide whole is out of view.
     add(scene.hud_edges, "XunyuanButton");
     // The plate as much as it hides: its body, not the cords above it and the clouds at its
@@ -953,8 +943,8 @@ MapView MainScreen::open_view_focus(Control* card, bool opening,
         }
     }
     const FocusScene hud = hud_over_map();
-    auto view_at = [&](double zoom, float sideways, FocusPlace& place) {
-        const Vector2 offset = focus_map_offset(point, zoom) + Vector2(sideways, 0);
+    auto view_at = [&](double zoom, FocusPlace& place) {
+        const Vector2 offset = focus_map_offset(point, zoom);
         const float z = static_cast<float>(zoom);
         auto on_screen = [&](Rect2 r) {
             return Rect2(origin + offset + r.position * z, r.size * z);
@@ -986,41 +976,15 @@ MapView MainScreen::open_view_focus(Control* card, bool opening,
         return MapView{zoom, offset + Vector2(0, place.shift)};
     };
     // At the map's zoom, unless that leaves a card's words or head (opening, its picture)
-    // under the HUD: then moved sideways by no more than a side column's width, nearest first
-    // (a card beside the focused one may stand under a column), then at the nearest zoom
-    // further out, with every card's words still readable, that leaves none there; where
-    // none does, the place at the map's zoom that leaves least there.
-    float column = 0;
-    for (const Rect2& b : hud.hud_sides) column = std::max(column, b.size.x);
-    column += FOCUS_MARGIN;
-    constexpr float SIDE_STEP = 16;
-    auto less_hidden = [](const FocusPlace& a, const FocusPlace& b) {
-        if (a.words != b.words) return a.words < b.words;
-        return a.faces < b.faces - 1e-3f;
-    };
-    FocusPlace place, least;
-    MapView kept = view_at(start_zoom, 0, least);
-    if (least.unhidden()) return kept;
-    if (!least.room) least.words = std::numeric_limits<int>::max();
-    auto clear_at = [&](double zoom, MapView& view) {
-        for (float by = SIDE_STEP; by <= column; by += SIDE_STEP)
-            for (const float sideways : {-by, by}) {
-                view = view_at(zoom, sideways, place);
-                if (place.unhidden() && place.room) return true;
-                if (zoom == start_zoom && place.room && less_hidden(place, least)) {
-                    least = place;
-                    kept = view;
-                }
-            }
-        return false;
-    };
-    MapView found;
-    if (clear_at(start_zoom, found)) return found;
+    // under the HUD: then at the nearest zoom further out, with every card's words still
+    // readable, that leaves none there; where none does, the map's zoom.
+    FocusPlace place;
+    const MapView kept = view_at(start_zoom, place);
+    if (place.unhidden()) return kept;
     constexpr double OUT_STEP = 0.02;
     for (double zoom = start_zoom - OUT_STEP; zoom >= readable_zoom - 1e-9; zoom -= OUT_STEP) {
-        const MapView further = view_at(zoom, 0, place);
+        const MapView further = view_at(zoom, place);
         if (place.unhidden() && place.room) return further;
-        if (clear_at(zoom, found)) return found;
     }
     return kept;
 }

@@ -247,8 +247,7 @@ FocusPlace focus_place(const FocusScene& s) {
     }
     const float rest = s.opening ? 0.0f : middle;
     place.room = true;
-    const std::vector<const std::vector<Rect2>*> hud = {&s.hud_top, &s.hud_bottom, &s.hud_edges,
-                                                        &s.hud_sides};
+    const std::vector<const std::vector<Rect2>*> hud = {&s.hud_top, &s.hud_bottom, &s.hud_edges};
     // What no shift from lo to hi brings onto the screen and under the HUD counts at none of
     // them: only the rest is looked at shift by shift (of the cards near a large sect's
     // leader, most lie clear of the HUD wherever the map stops).

@@ -166,7 +166,6 @@ struct FocusScene {
     std::vector<Rect2> hud_bottom;  // and over its lower part: the task strip, the tabs
     std::vector<Rect2> hud_edges;   // the frames the map scrolls under, top and bottom:
                                     // what they hide whole is out of view
-    std::vector<Rect2> hud_sides;   // the button columns down the left and right sides
     Rect2 card;                     // the focused card
     std::optional<Rect2> above;     // the card it hangs from
     std::vector<Rect2> words;       // the name and realm of every card in or near the view

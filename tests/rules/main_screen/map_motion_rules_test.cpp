@@ -297,21 +297,6 @@ TEST(FocusOnACard, AHeadUnderThePlateCountsWhileItsCardShows) {
     EXPECT_FLOAT_EQ(place.faces, 0.0f);
 }
 
-// A card beside the focused one stands under the right-hand column of buttons where the room's
-// middle would put it: its words count as covered there, and the map stops where they are clear.
-TEST(FocusOnACard, WordsUnderASideColumnButtonCountAsCovered) {
-    ChainScene chain(2, false);
-    FocusScene s = chain.scene;
-    const Rect2 button{653, 850, 80, 100};
-    s.hud_sides = {button};
-    const Rect2 beside{600, chain.cards[1].position.y + 150, 120, 78};
-    s.words.push_back(beside);
-    const FocusPlace place = focus_place(s);
-    EXPECT_FALSE(ChainScene::moved(beside, place.shift).intersects(button)) << place.shift;
-    EXPECT_EQ(place.words, 0);
-    EXPECT_TRUE(place.room);
-}
-
 // The view the game opens on: the leader centred at the top of a column of cards, the first
 // one a longer step below it, as the chart lays them out at the default zoom.
 FocusScene opening_scene(int below) {
