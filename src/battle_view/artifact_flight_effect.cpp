@@ -194,10 +194,10 @@ void attach_trail(BattleArtifact* a, Control* layer, const std::string& side) {
     shades.accent = a->palette.accent;
     shades.has_accent = true;
     auto make_line = [&](const std::string& suffix, int z, Color colour, float width,
-                         const main_screen::SwordQiLayer* spec) {
+                         const main_screen::SwordQiLayer* trail) {
         auto line = std::make_unique<LineStrip>();
-        if (spec)
-            main_screen::dress_trail_line(*line, *spec, shades);
+        if (trail)
+            main_screen::dress_trail_line(*line, *trail, shades);
         else
             main_screen::dress_composite_line(*line);
         line->set_name("ArtifactTrail" + suffix);
