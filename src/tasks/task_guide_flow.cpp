@@ -512,13 +512,9 @@ void TaskGuideFlow::refresh_target() {
         } else if (lesson_presented_) {
             stop();
             return;
-        } else {
-            // A foreign dialog over a lesson not yet shown: it waits.
-            target_.reset();
-            drag_target_.reset();
-            stable_focus_ = false;
-            return;
         }
+        // Else a foreign dialog over a lesson not yet shown: it waits with no target (below),
+        // and its focus settles afresh once the dialog is gone.
     }
     Control* previous = target_.get();
     target_.reset();

@@ -67,6 +67,27 @@ TEST_F(TaskGuideTest, ANewSectsOpeningLessonRingsTheEncounterButtonAndStopsTime)
     EXPECT_EQ(game().dialogs().depth(), 0);
 }
 
+// Before its ring shows, the lesson lets taps through; a dialog opened then makes it wait, and
+// once the dialog is gone the ring settles its 0.22 s afresh, not at once on the old count.
+TEST_F(TaskGuideTest, ALessonWaitingBehindADialogSettlesAnewWhenItCloses) {
+    for (int i = 0; i < 30 && (!flow() || flow()->idle()); ++i) session->frames(1);
+    ASSERT_NE(flow(), nullptr);
+    ASSERT_FALSE(flow()->idle());
+    ASSERT_FALSE(spotlight_shown());
+    tap_at(centre_of("SettingsButton"));
+    session->frames(3);
+    ASSERT_NE(game().settings_dialog(), nullptr) << "a tap before the ring reaches the screen";
+    session->wait(1);
+    EXPECT_FALSE(spotlight_shown()) << "the lesson waits behind the dialog";
+    session->back();
+    for (int i = 0; i < 120 && game().dialogs().depth() > 0; ++i) session->frames(1);
+    ASSERT_EQ(game().dialogs().depth(), 0);
+    session->frames(2);
+    EXPECT_FALSE(spotlight_shown()) << "the focus settles again before it shows";
+    session->wait(0.3);
+    EXPECT_TRUE(spotlight_shown());
+}
+
 TEST_F(TaskGuideTest, SkippingTheOpeningLessonEndsItForGood) {
     session->wait(0.5);
     ASSERT_TRUE(spotlight_shown());
