@@ -11,6 +11,10 @@ namespace veltmar {
 namespace {
 
 constexpr int SEGMENTS = 72;
+// How far the flat dim runs past the rectangle's edges. A renderer that truncates a
+// rectangle's position and width to whole pixels leaves the last column or row of a band
+// that starts between two pixels unfilled: past the edge, that loss falls off the screen.
+constexpr float EDGE_OVERRUN = 2.0f;
 
 // A band between two circles about `c`, its colour going from `inner` to `outer`.
 void ring(std::vector<Vertex>& v, std::vector<uint32_t>& idx, Vector2 c, float r0, float r1,
@@ -52,7 +56,9 @@ void circle_to_square(std::vector<Vertex>& v, std::vector<uint32_t>& idx, Vector
 void SpotlightMask::on_draw(DrawList& list) {
     const Vector2 size = viewport_size.x > 0 ? viewport_size : get_size();
     if (!focus_enabled) {
-        list.draw_rect(Rect2({0, 0}, size), dim_color);
+        list.draw_rect(Rect2(Vector2{-EDGE_OVERRUN, -EDGE_OVERRUN},
+                             size + Vector2{2 * EDGE_OVERRUN, 2 * EDGE_OVERRUN}),
+                       dim_color);
         return;
     }
     const float outer = std::max(1.0f, focus_radius);
@@ -75,17 +81,19 @@ void SpotlightMask::on_draw(DrawList& list) {
     list.draw_triangles(v, idx);
     const float top = focus_center.y - side, bottom = focus_center.y + side;
     const float left = focus_center.x - side, right = focus_center.x + side;
+    const float lo_x = -EDGE_OVERRUN, hi_x = size.x + EDGE_OVERRUN;
+    const float lo_y = -EDGE_OVERRUN, hi_y = size.y + EDGE_OVERRUN;
     auto band = [&](float x0, float y0, float x1, float y1) {
-        x0 = std::clamp(x0, 0.0f, size.x);
-        x1 = std::clamp(x1, 0.0f, size.x);
-        y0 = std::clamp(y0, 0.0f, size.y);
-        y1 = std::clamp(y1, 0.0f, size.y);
+        x0 = std::clamp(x0, lo_x, hi_x);
+        x1 = std::clamp(x1, lo_x, hi_x);
+        y0 = std::clamp(y0, lo_y, hi_y);
+        y1 = std::clamp(y1, lo_y, hi_y);
         if (x1 > x0 && y1 > y0) list.draw_rect(Rect2(x0, y0, x1 - x0, y1 - y0), dim_color);
     };
-    band(0, 0, size.x, top);
-    band(0, bottom, size.x, size.y);
-    band(0, top, left, bottom);
-    band(right, top, size.x, bottom);
+    band(lo_x, lo_y, hi_x, top);
+    band(lo_x, bottom, hi_x, hi_y);
+    band(lo_x, top, left, bottom);
+    band(right, top, hi_x, bottom);
 }
 
 }  // namespace veltmar

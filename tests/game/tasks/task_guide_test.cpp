@@ -67,6 +67,30 @@ TEST_F(TaskGuideTest, ANewSectsOpeningLessonRingsTheEncounterButtonAndStopsTime)
     EXPECT_EQ(game().dialogs().depth(), 0);
 }
 
+// The dim reaches every edge of the screen outside the ring, at the design size and in the
+// default window: a bright seam along the last column or row is the screen showing through.
+TEST_F(TaskGuideTest, TheLessonsDimReachesTheScreensLastColumnAndRow) {
+    session->wait(0.5);
+    ASSERT_TRUE(spotlight_shown());
+    auto brightness = [](const Image& shot, int x, int y) {
+        const uint8_t* p = shot.pixel(x, y);
+        return (p[0] + p[1] + p[2]) / 3;
+    };
+    for (const auto& [sw, sh] : {std::pair{750, 1334}, std::pair{450, 800}}) {
+        const Image shot = session->capture_image(sw, sh);
+        ASSERT_EQ(shot.width, sw);
+        const int w = shot.width, h = shot.height;
+        // Edge pixels brighter than their neighbours five pixels in, down the right edge
+        // beside the ring and along the bottom edge beside it.
+        int seam = 0;
+        for (int y = h * 3 / 4; y < h; ++y)
+            if (brightness(shot, w - 1, y) > brightness(shot, w - 6, y) + 40) ++seam;
+        for (int x = 0; x < w / 8; ++x)
+            if (brightness(shot, x, h - 1) > brightness(shot, x, h - 6) + 40) ++seam;
+        EXPECT_EQ(seam, 0) << sw << " x " << sh;
+    }
+}
+
 // Before its ring shows, the lesson lets taps through; a dialog opened then makes it wait, and
 // once the dialog is gone the ring settles its 0.22 s afresh, not at once on the old count.
 TEST_F(TaskGuideTest, ALessonWaitingBehindADialogSettlesAnewWhenItCloses) {
