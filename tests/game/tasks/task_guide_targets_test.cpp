@@ -144,6 +144,27 @@ TEST_F(GuideTargetsTest, TheFormationListItsConfigurationAndARosterCard) {
     EXPECT_EQ(card->get_name().rfind("RoleCard", 0), 0u) << card->get_name();
 }
 
+// Seating a member, the finger prefers a person seated nowhere to one who sits in another
+// formation (whose card leads to the reassignment question), whatever the cards' order.
+TEST_F(GuideTargetsTest, TheMemberTaskPrefersAFreePersonToOneSeatedElsewhere) {
+    items::unlock_formation(state(), "formation_01");
+    items::unlock_formation(state(), "formation_02");
+    Dict second = state().get_dict("formations").get_dict("formation_02");
+    second.set("members", Array{Value(1), Value(2)});
+    game().open_feature("formation", Dict());
+    session->frames(20);
+    tap("FormationCard01/ConfigButton");
+    ASSERT_EQ(game().dialogs().dialog("formation_dialog")->get_name(), "FormationConfigDialog");
+    Control* card = guided(3);
+    ASSERT_NE(card, nullptr);
+    EXPECT_EQ(card->get_name(), "RoleCard003") << "the leader and 林青 sit in the second one";
+    // With everyone seated elsewhere, the first card of a person seated elsewhere.
+    second.set("members", Array{Value(1), Value(2), Value(3)});
+    card = guided(3);
+    ASSERT_NE(card, nullptr);
+    EXPECT_EQ(card->get_name(), "RoleCard001");
+}
+
 TEST_F(GuideTargetsTest, TheConstructionDialogsFirstAffordableFacility) {
     game().open_feature("construction", Dict());
     session->frames(20);
