@@ -165,6 +165,66 @@ TEST_F(GuideTargetsTest, TheMemberTaskPrefersAFreePersonToOneSeatedElsewhere) {
     EXPECT_EQ(card->get_name(), "RoleCard001");
 }
 
+// The loadout task in the treasury: the finger rests on a piece of gear, glides to the empty
+// slot it fits and fades there, round after round; a drop elsewhere keeps the step, a drop in
+// the slot leads on to the next piece, and with two slots filled only the repair charm is led,
+// to a support slot.
+TEST_F(GuideTargetsTest, TheLoadoutTaskDemonstratesEachPiecesDragToItsSlot) {
+    for (const char* id : {"xuhai_ship_gray_1", "xuhai_cargo_gray_1", "xuhai_repair_gray"})
+        ASSERT_TRUE(items::add_item(state(), id, 1, &host().rng)) << id;
+    game().open_feature("warehouse", Dict());
+    session->frames(20);
+    ASSERT_NE(guided(5), nullptr);
+    TaskGuideFlow* flow = task_guide_flow(game(), false);
+    ASSERT_FALSE(flow->immersive());
+    auto centre = [](const Control* c) { return TaskGuideFlow::screen_rect(c).center(); };
+    // Finger tips over one round of the demonstration (2.2 s): near the piece, at the slot,
+    // and faded out.
+    auto watch_round = [&](Control* item, Control* slot) {
+        float nearest_slot = 1e9f, nearest_item = 1e9f;
+        float faintest = 1;
+        for (int i = 0; i < 140; ++i) {
+            session->frames(1);
+            TextureRect* f = flow->finger();
+            if (!f->is_visible()) continue;
+            const Vector2 tip = f->get_position() + GUIDE_FINGER_TIP;
+            faintest = std::min(faintest, f->modulate.a);
+            if (f->modulate.a < 1) continue;
+            nearest_slot = std::min(nearest_slot, (tip - centre(slot)).length());
+            nearest_item = std::min(nearest_item, (tip - centre(item)).length());
+        }
+        EXPECT_LT(nearest_item, 1.0f) << "it rests on the piece";
+        EXPECT_LT(nearest_slot, 1.0f) << "it arrives at the slot";
+        EXPECT_LT(faintest, 0.05f) << "it fades before the next round";
+    };
+    Control* first = flow->target();
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->get_name().rfind("TreasuryItem_", 0), 0u) << first->get_name();
+    Control* slot = flow->drag_target();
+    ASSERT_NE(slot, nullptr);
+    const std::string slot_name = slot->get_name();
+    EXPECT_TRUE(slot_name == "LoadoutShip" || slot_name == "LoadoutCargo") << slot_name;
+    watch_round(first, slot);
+
+    // Dropped on the paper beside the grid: the same piece and slot again.
+    session->drag(centre(first), {375, 1000}, 20);
+    session->frames(10);
+    ASSERT_NE(flow->target(), nullptr);
+    EXPECT_EQ(flow->drag_target()->get_name(), slot_name);
+    // Dropped in its slot: the other piece of gear, to the other slot.
+    session->drag(centre(flow->target()), centre(flow->drag_target()), 20);
+    session->frames(10);
+    ASSERT_NE(flow->drag_target(), nullptr);
+    EXPECT_NE(flow->drag_target()->get_name(), slot_name);
+    session->drag(centre(flow->target()), centre(flow->drag_target()), 20);
+    session->frames(10);
+    // Two slots filled: the repair charm, to the first support slot.
+    ASSERT_NE(flow->target(), nullptr);
+    ASSERT_NE(flow->drag_target(), nullptr);
+    EXPECT_EQ(flow->drag_target()->get_name(), "LoadoutSupport1");
+    watch_round(flow->target(), flow->drag_target());
+}
+
 TEST_F(GuideTargetsTest, TheConstructionDialogsFirstAffordableFacility) {
     game().open_feature("construction", Dict());
     session->frames(20);
