@@ -83,6 +83,32 @@ TEST(TutorialGuideCopy, EveryEntryHasItsTitleAndABodyOfItsForm) {
     EXPECT_EQ(explanation(Dict{{"metric", "no_metric"}}).get_string("title"), "熟悉宗门事务");
 }
 
+// A highlight names the control the lesson points at as its screen labels it, so the player
+// finds the words on the button (the sect's is 升级宗门, the settings' rate 5倍).
+TEST(TutorialGuideCopy, EachHighlightNamesItsControlAsTheScreenLabelsIt) {
+    const struct {
+        const char* metric;
+        const char* label;
+    } rows[] = {{"formations_unlocked", "解锁阵法"},
+                {"formation_upgrades", "升级阵法"},
+                {"sect_challenge_attempts", "挑战"},
+                {"market_purchases", "购买"},
+                {"batch_breakthrough_views", "一键突破"},
+                {"xunyuan_settings_saved", "5倍"},
+                {"xunyuan_settings_saved", "保存设置"},
+                {"market_upgrades", "升级坊市"},
+                {"sect_upgrades", "升级宗门"},
+                {"xuhai_explorations", "虚海远征"},
+                {"xuhai_extractions", "撤离"}};
+    for (const auto& r : rows) {
+        const std::string marked =
+            std::string(GUIDE_HIGHLIGHT_OPEN) + r.label + GUIDE_HIGHLIGHT_CLOSE;
+        EXPECT_NE(explanation(Dict{{"metric", r.metric}}).get_string("body").find(marked),
+                  std::string::npos)
+            << r.metric << " highlights " << r.label;
+    }
+}
+
 TEST(TutorialGuideCopy, TheTaskAloneChoosesAndARecordReturnedIsItsOwn) {
     Dict task{{"metric", "market_purchases"}};
     EXPECT_EQ(explanation(task, "any:step", "AnySurface"), explanation(task));
