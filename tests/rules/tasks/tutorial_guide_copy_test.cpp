@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include "core/utf8.h"
+#include "daily/daily_reward_rules.h"
+#include "facilities/sect_facility_rules.h"
 
 namespace veltmar::tasks {
 namespace {
@@ -107,6 +109,27 @@ TEST(TutorialGuideCopy, EachHighlightNamesItsControlAsTheScreenLabelsIt) {
                   std::string::npos)
             << r.metric << " highlights " << r.label;
     }
+}
+
+// The figures a body gives are the game's: three encounters finish the first task, the
+// alchemy queue has five places, the sign-in runs seven days, and offline gains start after
+// one hour away (a 时辰 would be two).
+TEST(TutorialGuideCopy, TheFiguresABodyGivesAreTheGames) {
+    const struct {
+        const char* metric;
+        const char* figure;
+    } rows[] = {{"xunyuan_choices", "三次寻缘"},
+                {"alchemy_enqueued", "五个位置"},
+                {"sign_in_claims", "七天"},
+                {"welfare_claims", "满一小时"}};
+    for (const auto& r : rows)
+        EXPECT_NE(explanation(Dict{{"metric", r.metric}}).get_string("body").find(r.figure),
+                  std::string::npos)
+            << r.metric << " says " << r.figure;
+    EXPECT_EQ(explanation(Dict{{"metric", "welfare_claims"}}).get_string("body").find("时辰"),
+              std::string::npos);
+    EXPECT_EQ(facilities::ALCHEMY_QUEUE_SLOTS, 5);
+    EXPECT_EQ(daily::OFFLINE_REWARD_MIN_SECONDS, 3600);
 }
 
 TEST(TutorialGuideCopy, TheTaskAloneChoosesAndARecordReturnedIsItsOwn) {
