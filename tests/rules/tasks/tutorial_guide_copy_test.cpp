@@ -111,23 +111,28 @@ TEST(TutorialGuideCopy, EachHighlightNamesItsControlAsTheScreenLabelsIt) {
     }
 }
 
-// The figures a body gives are the game's: three encounters finish the first task, the
-// alchemy queue has five places, the sign-in runs seven days, and offline gains start after
-// one hour away (a 时辰 would be two).
-TEST(TutorialGuideCopy, TheFiguresABodyGivesAreTheGames) {
+// What a body says is the game's: three encounters finish the first task, the alchemy queue
+// has five places, the sign-in runs seven days, offline gains start after one hour away (a
+// 时辰 would be two), a cave opens with each new realm of the sect's people (not its rank),
+// its upgrade takes 界晶 (玄晶 is another resource), brewing takes 药材, and a failed star
+// from the sixteenth on may cost a star; a control is named as it shows (the person card is
+// a plus).
+TEST(TutorialGuideCopy, WhatABodySaysIsTheGames) {
     const struct {
         const char* metric;
-        const char* figure;
-    } rows[] = {{"xunyuan_choices", "三次寻缘"},
-                {"alchemy_enqueued", "五个位置"},
-                {"sign_in_claims", "七天"},
-                {"welfare_claims", "满一小时"}};
-    for (const auto& r : rows)
-        EXPECT_NE(explanation(Dict{{"metric", r.metric}}).get_string("body").find(r.figure),
-                  std::string::npos)
-            << r.metric << " says " << r.figure;
-    EXPECT_EQ(explanation(Dict{{"metric", "welfare_claims"}}).get_string("body").find("时辰"),
-              std::string::npos);
+        const char* said;
+        const char* never;
+    } rows[] = {
+        {"xunyuan_choices", "三次寻缘", nullptr}, {"alchemy_enqueued", "五个位置", "药草"},
+        {"alchemy_enqueued", "药材", nullptr},    {"sign_in_claims", "七天", nullptr},
+        {"welfare_claims", "满一小时", "时辰"},   {"cave_views", "境界", "品阶"},
+        {"cave_upgrades", "界晶", "玄晶"},        {"refinement_stars", "加号", "点选择角色"},
+        {"refinement_stars", "跌落一星", nullptr}};
+    for (const auto& r : rows) {
+        const std::string body = explanation(Dict{{"metric", r.metric}}).get_string("body");
+        EXPECT_NE(body.find(r.said), std::string::npos) << r.metric << " says " << r.said;
+        if (r.never) EXPECT_EQ(body.find(r.never), std::string::npos) << r.metric << " " << r.never;
+    }
     EXPECT_EQ(facilities::ALCHEMY_QUEUE_SLOTS, 5);
     EXPECT_EQ(daily::OFFLINE_REWARD_MIN_SECONDS, 3600);
 }
