@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "xunyuan_reward_reader.h"
+#include "xunyuan_reward_reader_outlay.h"
 
 namespace reward_texts_test {
 
@@ -1112,6 +1113,35 @@ const char* const REWRITTEN[] = {
     "parallel_abandoned_puppet_crystal_core/start/2",
 };
 
+// A priced choice's story tells the outlay; a deed that spends nothing leaves the price untold.
+TEST(RewardTexts, ReaderKnowsAPriceTheStoryNeverSpends) {
+    const Dict medium{{"cost", "medium"}};
+    const Dict jade{{"cost", "none"}, {"jade_cost", 20}};
+    const Dict years{{"cost", "none"}, {"lifespan_cost", true}};
+    const Dict free_choice{{"cost", "none"}};
+    const Dict premium{{"cost", "equipment_premium"}};
+    const struct {
+        const char* text;
+        const Dict& choice;
+        bool agrees;
+    } cases[] = {
+        {"{actor}提气纵身从岩生头顶越过，落地时岩生低吼一声，算是认可。", medium, false},
+        {"{actor}花一笔灵石购来轻身丹服下，提气纵身从岩生头顶越过。", medium, true},
+        {"{actor}推开石门入内，先贴上高价购来的破禁符，和袁苍合力一推。", medium, true},
+        {"{actor}请两宗长老当面公断，青魇得以洗清冤屈。", medium, false},
+        {"{actor}出资雇来几名散修，一同护住青魇迎敌。", medium, true},
+        {"{actor}拾起满地花瓣铺在卵旁，卵息平复。", medium, false},
+        {"{actor}替来人洗髓试道，说清了入门的条件。", jade, false},
+        {"{actor}倾玄晶替来人洗髓试道，说清了入门的条件。", jade, true},
+        {"{actor}以精元催动剑意，与池中剑影斗了一夜。", years, false},
+        {"{actor}耗去寿元，以精元催动剑意，与池中剑影斗了一夜。", years, true},
+        {"{actor}提气纵身从岩生头顶越过。", free_choice, true},
+        {"{actor}以本命灵力祭炼器胚七日七夜，法器与心神相通。", premium, true},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(untold_outlay_contradictions(c.text, c.choice).empty(), c.agrees) << c.text;
+}
+
 // The texts of those choices as they stood, with what their choices paid: each flagged. The
 // catalogue test below reads the same choices as they stand now.
 TEST(RewardTexts, ReaderFlagsTheTextsThatToldOtherwise) {
@@ -1224,6 +1254,11 @@ TEST(RewardTexts, EveryTextOfTheCatalogueAgreesWithWhatItsChoicePaysAndCosts) {
                  report += where + " " + c + "\n";
              for (const std::string& c :
                   lesson_label_contradictions(choice.get_string("text"), choice))
+                 report += where + " " + c + "\n";
+             for (const std::string& c : untold_outlay_contradictions(
+                      choice.get_string("result_text") + choice.get_string("transition_text") +
+                          battle.get_string("story_win_text"),
+                      choice))
                  report += where + " " + c + "\n";
              // The button of a choice already met shows its short action instead.
              if (const std::string shown = xunyuan_revisions::xunyuan_known_choice_copy::action(
