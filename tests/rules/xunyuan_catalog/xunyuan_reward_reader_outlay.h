@@ -10,13 +10,12 @@
 
 namespace reward_texts_test {
 
-const char* const STONE_OUTLAYS[] = {
-    "花",   "出资", "重金", "高价", "破费", "解囊", "耗",   "倾",   "付",   "买",
-    "购",   "赎",   "雇",   "租",   "包下", "悬赏", "宴",   "厚礼", "重礼", "备礼",
-    "备下", "献上", "奉上", "送上", "供奉", "以灵石", "掏"};
+const char* const STONE_OUTLAYS[] = {"花",   "出资", "重金", "高价", "破费",   "解囊", "耗",
+                                     "倾",   "付",   "买",   "购",   "赎",     "雇",   "租",
+                                     "包下", "悬赏", "宴",   "厚礼", "重礼",   "备礼", "备下",
+                                     "献上", "奉上", "送上", "供奉", "以灵石", "掏"};
 
-std::vector<std::string> untold_outlay_contradictions(const std::string& told,
-                                                      const Dict& choice) {
+std::vector<std::string> untold_outlay_contradictions(const std::string& told, const Dict& choice) {
     const std::string cost = choice.get_string("cost", "none");
     const bool stones = cost == "low" || cost == "medium" || cost == "high";
     const bool jade = asks(choice, Price::JADE);
@@ -33,6 +32,42 @@ std::vector<std::string> untold_outlay_contradictions(const std::string& told,
     for (const char* word : STONE_OUTLAYS) outlay = outlay || (stones && tells(word));
     if (outlay) return {};
     return {"“" + told + "”: the choice asks a price, but its story spends nothing"};
+}
+
+// The actor giving away a thing of its own ("{actor}留下一瓶驱寒丹", "{actor}赠给沧璃几味养伤灵药")
+// spends it, which a free choice does not; one made or gathered on the spot ("{actor}连夜画了一叠
+// 护城符箓留下") costs nothing. Spirit stones and the like are the resource reading's.
+const char* const GIVEN_AWAY[] = {"留下", "留给", "赠给", "赠了", "送给", "塞给", "分出"};
+const std::u32string GIFT_COUNTS = U"一二两三四五六七八九十几数半";
+const std::u32string GIFT_UNITS = U"瓶叠粒味张枚颗块包袋株把柄卷册本壶坛罐盒份串";
+// A note left ("留下一张字条") costs nothing.
+const char* const WRITTEN_THINGS[] = {"字条", "纸条", "书信", "口信", "名帖"};
+constexpr size_t GIFT_REACH = 6;
+
+void own_gift_contradictions(std::string_view text, const Dict& choice,
+                             std::vector<std::string>& out) {
+    if (asks(choice, Price::STONES) || asks(choice, Price::JADE) || asks(choice, Price::LIFESPAN))
+        return;
+    const std::u32string actor = U"{actor}";
+    for_each_clause(text, [&](const std::u32string& clause) {
+        if (clause.rfind(actor, 0) != 0) return;
+        for (const char* thing : WRITTEN_THINGS)
+            if (clause.find(u32(thing)) != std::u32string::npos) return;
+        for (const char* word : GIVEN_AWAY) {
+            const std::u32string w = u32(word);
+            if (clause.compare(actor.size(), w.size(), w) != 0) continue;
+            const size_t from = actor.size() + w.size();
+            for (size_t n = from; n + 1 < clause.size() && n <= from + GIFT_REACH; ++n)
+                if (GIFT_COUNTS.find(clause[n]) != std::u32string::npos &&
+                    GIFT_UNITS.find(clause[n + 1]) != std::u32string::npos &&
+                    !mentions_a_resource(clause.substr(n))) {
+                    out.push_back(
+                        "“" + utf8_encode(clause) +
+                        "”: a thing of the actor's given away, but the choice asks no price");
+                    return;
+                }
+        }
+    });
 }
 
 }  // namespace reward_texts_test

@@ -9,7 +9,6 @@
 #include <gtest/gtest.h>
 
 #include "xunyuan_reward_reader.h"
-#include "xunyuan_reward_reader_outlay.h"
 
 namespace reward_texts_test {
 
@@ -1140,6 +1139,28 @@ TEST(RewardTexts, ReaderKnowsAPriceTheStoryNeverSpends) {
     };
     for (const auto& c : cases)
         EXPECT_EQ(untold_outlay_contradictions(c.text, c.choice).empty(), c.agrees) << c.text;
+}
+
+// A thing of the actor's own given away on a free choice is spent; one made on the spot is not.
+TEST(RewardTexts, ReaderKnowsTheActorsOwnThingsGivenAway) {
+    const Dict free_choice{{"cost", "none"}};
+    const Dict medium{{"cost", "medium"}};
+    const Teller result;
+    const Dict exp = reward_of("martial_exp", "medium_exp");
+    expect_readings({
+        {"{actor}留下一瓶驱寒丹退出冰窟，次日再来时药瓶已空。", exp, free_choice, result, false},
+        {"{actor}就地以纯阳灵力炼出一瓶驱寒丹留下，退出冰窟。", exp, free_choice, result, true},
+        {"{actor}赠给沧璃几味养伤灵药，她领{actor}踏着潮头走了一程。", raising("speed"),
+         free_choice, result, false},
+        {"{actor}就地采来几味养伤灵药赠给沧璃。", raising("speed"), free_choice, result, true},
+        {"{actor}留下一叠护城符箓告辞，萧长宁在城头行了一个军礼。", raising("defense"), free_choice,
+         result, false},
+        {"{actor}连夜画了一叠护城符箓留下告辞。", raising("defense"), free_choice, result, true},
+        {"{actor}分出一粒次丹赠给那少女，道心更宽。", raising("initiative"), free_choice, result,
+         false},
+        {"{actor}留下一句话便走了。", raising("initiative"), free_choice, result, true},
+        {"{actor}留下一瓶驱寒丹退出冰窟。", exp, medium, result, true},
+    });
 }
 
 // The texts of those choices as they stood, with what their choices paid: each flagged. The
