@@ -1071,7 +1071,7 @@ TEST(RewardTexts, ReaderKnowsOfferingsThrowsBackAndInsightsInOtherWords) {
         {"{actor}设宴款待柏青阳，席间谈剑论道。", raising("vitality"), free_choice, result, false},
         {"{actor}花灵石宴请钟离策，他回赠一袋灵石。", reward_of("funds", "medium_reward"),
          Dict{{"cost", "medium"}}, result, true},
-        {"{actor}留柏青阳在山中小住，二人谈剑论道。", raising("vitality"), free_choice, result,
+        {"{actor}留柏青阳在山中小住，二人闲来论剑。", raising("vitality"), free_choice, result,
          true},
         {"{actor}把晶壳的位置记在图上报回宗门，留待日后再取。获得了大量奖励。",
          reward_of("recruit_jade", 10), free_choice, result, false},
@@ -1160,6 +1160,29 @@ TEST(RewardTexts, ReaderKnowsTheActorsOwnThingsGivenAway) {
          false},
         {"{actor}留下一句话便走了。", raising("initiative"), free_choice, result, true},
         {"{actor}留下一瓶驱寒丹退出冰窟。", exp, medium, result, true},
+    });
+}
+
+// A discourse held beside a deed of another attribute, with no growth told, tells a 悟性 the
+// reward does not raise.
+TEST(RewardTexts, ReaderKnowsADiscourseBesideAnotherGrowth) {
+    const Dict free_choice{{"cost", "none"}};
+    const Teller result;
+    expect_readings({
+        {"{actor}请芮无尘坐下论道，随手以指作剑与之过了几招，谈罢飘然而去。", raising("attack", 2),
+         free_choice, result, false},
+        {"{actor}请芮无尘过招，他随手以指作剑与之过了几招，他飘然而去。", raising("attack", 2),
+         free_choice, result, true},
+        {"{actor}与苏晚晴同舟而下，一路谈及草木枯荣之理，上岸后又陪她攀崖采药。",
+         raising("vitality"), free_choice, result, false},
+        {"{actor}与苏晚晴同舟而下，一路谈及草木枯荣，上岸后又陪她攀崖采药。", raising("vitality"),
+         free_choice, result, true},
+        {"{actor}隔镜向凌照问道，听她讲镜花水月之理，悟性大进。", raising("comprehension", 2),
+         free_choice, result, true},
+        {"{actor}说论道会上不宜动武，霍霆安爽快应下改日再比。", raising("vitality"), free_choice,
+         result, true},
+        {"{actor}以雷纹之理让雷种归于天地，雷泽重现清明。", raising("vitality"), free_choice,
+         result, true},
     });
 }
 

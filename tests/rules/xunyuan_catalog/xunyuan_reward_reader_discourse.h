@@ -1,0 +1,40 @@
+#pragma once
+
+// A discourse held or a principle grasped ("请芮无尘坐下论道", "谈及草木枯荣之理") is a lesson:
+// it pays 悟性, cultivation or an item, or tells what else it raised ("出手更见凌厉"); beside a
+// bout or a climb that tells no growth it is a 悟性 the reward does not raise. A gathering's name
+// ("论道会") holds no discourse, and a principle the actor applies ("以枯荣之理作答") is not
+// learned.
+
+#include "xunyuan_reward_reader_words.h"
+
+namespace reward_texts_test {
+
+const char* const DISCOURSES[] = {"论道", "之理"};
+const char* const NO_DISCOURSE[] = {"论道会"};
+
+void discourse_contradictions(std::string_view text, const Dict& reward, const Teller& teller,
+                              std::vector<std::string>& out) {
+    if (teller.label || granted(reward, "stats/comprehension") || granted(reward, "martial_exp"))
+        return;
+    for (const char* key : ITEM_KEYS)
+        if (reward.has(key)) return;
+    for (const StrongPromise& p : growth_promises(text))
+        if (granted(reward, "stats/" + p.attribute)) return;
+    for_each_clause(text, [&](const std::u32string& clause) {
+        for (const char* word : DISCOURSES) {
+            const size_t at = clause.find(u32(word));
+            if (at == std::u32string::npos) continue;
+            bool named = false;
+            for (const char* gathering : NO_DISCOURSE)
+                named = named || clause.find(u32(gathering)) != std::u32string::npos;
+            const bool applied = clause.rfind(U'以', at) != std::u32string::npos;
+            if (!named && !applied)
+                out.push_back("“" + utf8_encode(clause) +
+                              "”: a lesson held, but the reward raises neither 悟性 nor "
+                              "cultivation");
+        }
+    });
+}
+
+}  // namespace reward_texts_test
