@@ -12,6 +12,9 @@ namespace reward_texts_test {
 
 const char* const DISCOURSES[] = {"论道", "之理"};
 const char* const NO_DISCOURSE[] = {"论道会"};
+// A principle or a pattern worked out ("推出其中火理", "推出潮声变调的规律") is one too.
+const char* const WORKED_OUT[] = {"推出", "推算出"};
+const char* const PRINCIPLES[] = {"理", "规律"};
 
 void discourse_contradictions(std::string_view text, const Dict& reward, const Teller& teller,
                               std::vector<std::string>& out) {
@@ -22,6 +25,17 @@ void discourse_contradictions(std::string_view text, const Dict& reward, const T
     for (const StrongPromise& p : growth_promises(text))
         if (granted(reward, "stats/" + p.attribute)) return;
     for_each_clause(text, [&](const std::u32string& clause) {
+        for (const char* word : WORKED_OUT) {
+            const size_t at = clause.find(u32(word));
+            if (at == std::u32string::npos) continue;
+            for (const char* what : PRINCIPLES)
+                if (clause.find(u32(what), at) != std::u32string::npos) {
+                    out.push_back("“" + utf8_encode(clause) +
+                                  "”: a principle worked out, but the reward raises neither "
+                                  "悟性 nor cultivation");
+                    break;
+                }
+        }
         for (const char* word : DISCOURSES) {
             const size_t at = clause.find(u32(word));
             if (at == std::u32string::npos) continue;

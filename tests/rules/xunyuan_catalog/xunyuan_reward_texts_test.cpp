@@ -1183,6 +1183,13 @@ TEST(RewardTexts, ReaderKnowsADiscourseBesideAnotherGrowth) {
          result, true},
         {"{actor}以雷纹之理让雷种归于天地，雷泽重现清明。", raising("vitality"), free_choice,
          result, true},
+        {"{actor}记下火中晨露的纹路，推出其中火理。", raising("speed"), free_choice, result, false},
+        {"{actor}记下火中晨露的纹路，又随火苗起落腾挪半夜，身形轻快。", raising("speed"),
+         free_choice, result, true},
+        {"{actor}记下潮时，推出潮声变调的规律，宗门赏下玄晶。", raising("attack", 2), free_choice,
+         result, false},
+        {"{actor}从剑痕推出洞府所在，柳如烟收起玉簪。", raising("vitality"), free_choice, result,
+         true},
     });
 }
 
