@@ -10,10 +10,10 @@
 
 namespace reward_texts_test {
 
-const char* const STONE_OUTLAYS[] = {"花",   "出资", "重金", "高价", "破费",   "解囊", "耗",
-                                     "倾",   "付",   "买",   "购",   "赎",     "雇",   "租",
-                                     "包下", "悬赏", "宴",   "厚礼", "重礼",   "备礼", "备下",
-                                     "献上", "奉上", "送上", "供奉", "以灵石", "掏"};
+const char* const STONE_OUTLAYS[] = {"花",   "出资", "重金", "高价",   "破费", "解囊", "耗",
+                                     "倾",   "付",   "买",   "购",     "赎",   "雇",   "租",
+                                     "包下", "悬赏", "宴",   "厚礼",   "重礼", "备礼", "备下",
+                                     "献上", "奉上", "供奉", "以灵石", "掏"};
 
 std::vector<std::string> untold_outlay_contradictions(const std::string& told, const Dict& choice) {
     const std::string cost = choice.get_string("cost", "none");

@@ -1129,6 +1129,7 @@ TEST(RewardTexts, ReaderKnowsAPriceTheStoryNeverSpends) {
         {"{actor}推开石门入内，先贴上高价购来的破禁符，和袁苍合力一推。", medium, true},
         {"{actor}请两宗长老当面公断，青魇得以洗清冤屈。", medium, false},
         {"{actor}出资雇来几名散修，一同护住青魇迎敌。", medium, true},
+        {"{actor}派弟子挑泉水送上万兽山，袁苍大喜。", medium, false},
         {"{actor}拾起满地花瓣铺在卵旁，卵息平复。", medium, false},
         {"{actor}替来人洗髓试道，说清了入门的条件。", jade, false},
         {"{actor}倾玄晶替来人洗髓试道，说清了入门的条件。", jade, true},
