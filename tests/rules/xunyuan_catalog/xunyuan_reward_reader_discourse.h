@@ -51,4 +51,22 @@ void discourse_contradictions(std::string_view text, const Dict& reward, const T
     });
 }
 
+// A guard grown round the body ("丹力在周身结成一层护体灵光") or a spirit told firmer ("出来时神识
+// 比往日坚固了许多") is that attribute grown; a guard raised for a deed ("撑起护体灵光替金团挡下
+// 一道余雷") is not.
+const char* const STATES_GROWN[][2] = {{"defense", "结成一层护体"}, {"initiative", "神识比往日"}};
+
+void grown_state_contradictions(std::string_view text, const Dict& reward,
+                                std::vector<std::string>& out) {
+    for (const char* key : ITEM_KEYS)
+        if (reward.has(key)) return;
+    for_each_clause(text, [&](const std::u32string& clause) {
+        for (const auto& [attribute, word] : STATES_GROWN)
+            if (clause.find(u32(word)) != std::u32string::npos &&
+                !granted(reward, std::string("stats/") + attribute))
+                out.push_back("“" + utf8_encode(clause) + "”: " + attribute +
+                              " told grown, but the reward does not raise it");
+    });
+}
+
 }  // namespace reward_texts_test

@@ -1165,7 +1165,7 @@ TEST(RewardTexts, ReaderKnowsTheActorsOwnThingsGivenAway) {
 }
 
 // A discourse held beside a deed of another attribute, with no growth told, tells a 悟性 the
-// reward does not raise.
+// reward does not raise; a guard or a spirit told grown is that attribute.
 TEST(RewardTexts, ReaderKnowsADiscourseBesideAnotherGrowth) {
     const Dict free_choice{{"cost", "none"}};
     const Teller result;
@@ -1191,6 +1191,15 @@ TEST(RewardTexts, ReaderKnowsADiscourseBesideAnotherGrowth) {
          result, false},
         {"{actor}从剑痕推出洞府所在，柳如烟收起玉簪。", raising("vitality"), free_choice, result,
          true},
+        {"{actor}当场试服一粒，霞如绮记下药效，丹力在周身结成一层护体灵光。", raising("vitality"),
+         free_choice, result, false},
+        {"{actor}当场试服一粒，霞如绮记下药效，丹力护着周身化开，筋骨渐强。", raising("vitality"),
+         free_choice, result, true},
+        {"{actor}撑起护体灵光替金团挡下一道余雷。", raising("vitality"), free_choice, result, true},
+        {"{actor}护住心神不被记忆冲散，出来时神识比往日坚固了许多。", raising("speed", 3),
+         free_choice, result, false},
+        {"{actor}护住心神不被记忆冲散，出来时神识比往日坚固了许多。", raising("initiative", 3),
+         free_choice, result, true},
     });
 }
 
