@@ -69,4 +69,24 @@ void grown_state_contradictions(std::string_view text, const Dict& reward,
     });
 }
 
+// A growth told before the attribute's word ("反震之力磨砺了出手") is that attribute grown.
+const char* const GROWN_BEFORE[] = {"磨砺了", "磨炼了"};
+
+void growth_before_contradictions(std::string_view text, const Dict& reward,
+                                  std::vector<std::string>& out) {
+    static const auto words = attribute_words();
+    for_each_clause(text, [&](const std::u32string& clause) {
+        for (const char* verb : GROWN_BEFORE)
+            for (size_t at = clause.find(u32(verb)); at != std::u32string::npos;
+                 at = clause.find(u32(verb), at + 1)) {
+                const size_t after = at + u32(verb).size();
+                for (const auto& [word, key] : words)
+                    if (clause.compare(after, word.size(), word) == 0 &&
+                        !granted(reward, "stats/" + key))
+                        out.push_back("“" + utf8_encode(clause) + "”: " + key +
+                                      " told grown, but the reward does not raise it");
+            }
+    });
+}
+
 }  // namespace reward_texts_test

@@ -1200,6 +1200,10 @@ TEST(RewardTexts, ReaderKnowsADiscourseBesideAnotherGrowth) {
          free_choice, result, false},
         {"{actor}护住心神不被记忆冲散，出来时神识比往日坚固了许多。", raising("initiative", 3),
          free_choice, result, true},
+        {"{actor}把符线引进护山阵焚化，反震之力磨砺了出手。", raising("defense"), free_choice,
+         result, false},
+        {"{actor}把符线引进护山阵焚化，反震之力磨砺了出手。", raising("attack"), free_choice,
+         result, true},
     });
 }
 
