@@ -42,6 +42,8 @@ const std::u32string GIFT_COUNTS = U"一二两三四五六七八九十几数半"
 const std::u32string GIFT_UNITS = U"瓶叠粒味张枚颗块包袋株把柄卷册本壶坛罐盒份串";
 // A note left ("留下一张字条") costs nothing.
 const char* const WRITTEN_THINGS[] = {"字条", "纸条", "书信", "口信", "名帖"};
+// Provisions left for another ("留下半月的清水干粮") are the actor's too.
+const char* const PROVISIONS[] = {"干粮", "口粮", "盘缠"};
 constexpr size_t GIFT_REACH = 6;
 
 void own_gift_contradictions(std::string_view text, const Dict& choice,
@@ -53,19 +55,28 @@ void own_gift_contradictions(std::string_view text, const Dict& choice,
         if (clause.rfind(actor, 0) != 0) return;
         for (const char* thing : WRITTEN_THINGS)
             if (clause.find(u32(thing)) != std::u32string::npos) return;
+        // "{actor}给冯画屏留下...": the one given to may stand before the deed.
+        size_t head = actor.size();
+        if (clause.compare(head, 1, U"给") == 0)
+            for (size_t n = head + 1; n < clause.size() && n <= head + 1 + GIFT_REACH; ++n)
+                for (const char* word : GIVEN_AWAY)
+                    if (clause.compare(n, u32(word).size(), u32(word)) == 0) head = n;
         for (const char* word : GIVEN_AWAY) {
             const std::u32string w = u32(word);
-            if (clause.compare(actor.size(), w.size(), w) != 0) continue;
-            const size_t from = actor.size() + w.size();
+            if (clause.compare(head, w.size(), w) != 0) continue;
+            const size_t from = head + w.size();
+            bool given = false;
             for (size_t n = from; n + 1 < clause.size() && n <= from + GIFT_REACH; ++n)
-                if (GIFT_COUNTS.find(clause[n]) != std::u32string::npos &&
-                    GIFT_UNITS.find(clause[n + 1]) != std::u32string::npos &&
-                    !mentions_a_resource(clause.substr(n))) {
-                    out.push_back(
-                        "“" + utf8_encode(clause) +
-                        "”: a thing of the actor's given away, but the choice asks no price");
-                    return;
-                }
+                given = given || (GIFT_COUNTS.find(clause[n]) != std::u32string::npos &&
+                                  GIFT_UNITS.find(clause[n + 1]) != std::u32string::npos &&
+                                  !mentions_a_resource(clause.substr(n)));
+            for (const char* food : PROVISIONS)
+                given = given || clause.find(u32(food), from) != std::u32string::npos;
+            if (given) {
+                out.push_back("“" + utf8_encode(clause) +
+                              "”: a thing of the actor's given away, but the choice asks no price");
+                return;
+            }
         }
     });
 }

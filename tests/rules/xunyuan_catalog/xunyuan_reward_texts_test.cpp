@@ -1160,6 +1160,10 @@ TEST(RewardTexts, ReaderKnowsTheActorsOwnThingsGivenAway) {
         {"{actor}分出一粒次丹赠给那少女，道心更宽。", raising("initiative"), free_choice, result,
          false},
         {"{actor}留下一句话便走了。", raising("initiative"), free_choice, result, true},
+        {"{actor}给冯画屏留下半月的清水干粮，她头也不抬地道了声谢。",
+         reward_of("formation_stone", 30), free_choice, result, false},
+        {"{actor}从山涧挑来清水、采来野菜，给冯画屏备足半月的吃食。",
+         reward_of("formation_stone", 30), free_choice, result, true},
         {"{actor}留下一瓶驱寒丹退出冰窟。", exp, medium, result, true},
     });
 }
