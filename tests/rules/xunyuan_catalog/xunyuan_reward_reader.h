@@ -801,6 +801,7 @@ std::vector<std::string> contradictions(std::string_view text, const Dict& rewar
     discourse_contradictions(text, reward, teller, out);
     grown_state_contradictions(text, reward, out);
     growth_before_contradictions(text, reward, out);
+    far_growth_contradictions(text, reward, out);
     // A lost duel's story tells of the defeat, which is its harm.
     if (!teller.lost_duel)
         for (const Harm& h : harms_to_actor(text, teller)) {

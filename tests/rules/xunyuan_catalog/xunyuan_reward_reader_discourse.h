@@ -89,4 +89,54 @@ void growth_before_contradictions(std::string_view text, const Dict& reward,
     });
 }
 
+// A growth told well behind its attribute's word ("筋骨也在井边寒气里熬得更健", "掌风越扇越沉",
+// "剑路顺了三分") is that attribute grown, unless another attribute's word stands nearer.
+const char* const FAR_ATTRIBUTE_WORDS[][2] = {
+    {"attack", "掌风"}, {"attack", "拳风"}, {"attack", "剑路"}, {"initiative", "神识"}};
+const char* const FAR_GROWTH[] = {"更健", "更壮", "更强", "越沉", "更沉", "更坚",
+                                  "坚固", "顺了", "更准", "更灵", "更轻"};
+constexpr size_t FAR_REACH = 14;
+
+void far_growth_contradictions(std::string_view text, const Dict& reward,
+                               std::vector<std::string>& out) {
+    static const auto table = [] {
+        const Dict data =
+            platform::packaged_data_table("data/xunyuan_attribute_words.json").as_dict();
+        std::pair<std::vector<std::pair<std::u32string, std::string>>, std::vector<std::u32string>>
+            out;
+        for (const auto& [key, list] : data.get_dict("story_words"))
+            for (const Value& w : list.as_array()) out.first.emplace_back(u32(w.str()), key);
+        for (const auto& row : FAR_ATTRIBUTE_WORDS) out.first.emplace_back(u32(row[1]), row[0]);
+        for (const Value& g : data.get_array("growth_words"))
+            if (g.str() != "更") out.second.push_back(u32(g.str()));
+        for (const char* g : FAR_GROWTH) out.second.push_back(u32(g));
+        return out;
+    }();
+    const auto& [words, growth] = table;
+    for (const char* key : ITEM_KEYS)
+        if (reward.has(key)) return;
+    for_each_clause(text, [&](const std::u32string& clause) {
+        for (const auto& [word, key] : words) {
+            const size_t at = clause.find(word);
+            if (at == std::u32string::npos || granted(reward, "stats/" + key)) continue;
+            std::u32string rest = clause.substr(at + word.size(), FAR_REACH);
+            // "步法未见长进" grows nothing; "见识过...后修为大涨" is cultivation's.
+            if (const size_t cut = rest.find_first_of(GROWTH_AVERTED); cut != std::u32string::npos)
+                rest.resize(cut);
+            if (const size_t cut = rest.find(U"修为"); cut != std::u32string::npos)
+                rest.resize(cut);
+            for (const auto& [other, other_key] : words)
+                if (other_key != key)
+                    if (const size_t cut = rest.find(other); cut != std::u32string::npos)
+                        rest.resize(cut);
+            for (const std::u32string& g : growth)
+                if (rest.find(g) != std::u32string::npos) {
+                    out.push_back("“" + utf8_encode(clause) + "”: " + key +
+                                  " told grown, but the reward does not raise it");
+                    return;
+                }
+        }
+    });
+}
+
 }  // namespace reward_texts_test

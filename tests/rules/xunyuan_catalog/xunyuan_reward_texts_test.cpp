@@ -1208,6 +1208,15 @@ TEST(RewardTexts, ReaderKnowsADiscourseBesideAnotherGrowth) {
          result, false},
         {"{actor}把符线引进护山阵焚化，反震之力磨砺了出手。", raising("attack"), free_choice,
          result, true},
+        {"{actor}参读碑文，才知井中镇着老妖，筋骨也在井边寒气里熬得更健。",
+         raising("comprehension"), free_choice, result, false},
+        {"{actor}参读碑文，才知井中镇着老妖，也读懂了碑上几处镇妖的门道。",
+         raising("comprehension"), free_choice, result, true},
+        {"{actor}以掌风把毒瘴扇回沼面，掌风越扇越沉。", raising("comprehension"), free_choice,
+         result, false},
+        {"{actor}随剑鸣出剑，剑路顺了三分，道心更定。", raising("initiative"), free_choice, result,
+         false},
+        {"{actor}随剑鸣出剑，剑路顺了三分。", raising("attack"), free_choice, result, true},
     });
 }
 
