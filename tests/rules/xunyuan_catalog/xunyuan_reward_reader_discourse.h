@@ -5,6 +5,8 @@
 // bout or a climb that tells no growth it is a 悟性 the reward does not raise. A gathering's name
 // ("论道会") holds no discourse, and a principle the actor applies ("以枯荣之理作答") is not
 // learned.
+// Below it, the growths the near reading of xunyuan_reward_reader_words.h misses: a state
+// told grown, a growth told before its attribute or well behind it.
 
 #include "xunyuan_reward_reader_words.h"
 
