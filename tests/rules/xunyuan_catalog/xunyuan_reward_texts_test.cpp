@@ -1217,6 +1217,9 @@ TEST(RewardTexts, ReaderKnowsADiscourseBesideAnotherGrowth) {
         {"{actor}随剑鸣出剑，剑路顺了三分，道心更定。", raising("initiative"), free_choice, result,
          false},
         {"{actor}随剑鸣出剑，剑路顺了三分。", raising("attack"), free_choice, result, true},
+        {"{actor}散去浮气重聚真元，根基更厚，筋骨随之增强。", raising("attack"), free_choice,
+         result, false},
+        {"{actor}散去浮气重聚真元，根基更厚。", raising("attack"), free_choice, result, true},
     });
 }
 
