@@ -848,6 +848,21 @@ FocusScene MainScreen::hud_over_map() const {
         if (auto* frame = find.operator()<TextureRect>(name); frame && frame->is_visible_in_tree())
             scene.hud_edges.push_back(to_screen.xform_rect(
                 frame->get_global_transform().xform_rect(solid_part(*frame, from_top))));
+    // The button columns down the sides, each button whole with its marks.
+    for (const char* column : {"SafeLeftButtons", "SafeRightButtons"})
+        if (auto* c = find(column); c && c->is_visible_in_tree())
+            for (const auto& child : c->children())
+                if (auto* art = dynamic_cast<const Control*>(child.get()); art && art->is_visible())
+                    for (const auto& button : art->children())
+                        if (auto* b = dynamic_cast<const Control*>(button.get());
+                            b && b->is_visible()) {
+                            std::vector<Rect2> pieces;
+                            add_pieces(b, to_screen, pieces);
+                            if (pieces.empty()) continue;
+                            Rect2 whole = pieces.front();
+                            for (const Rect2& p : pieces) whole = whole.merge(p);
+                            scene.hud_sides.push_back(whole);
+                        }
     // The compass stands on the bottom frame: what it and the frame hide whole is out of view.
     add(scene.hud_edges, "XunyuanButton");
     // The plate as much as it hides: its body, not the cords above it and the clouds at its
@@ -943,8 +958,8 @@ MapView MainScreen::open_view_focus(Control* card, bool opening,
         }
     }
     const FocusScene hud = hud_over_map();
-    auto view_at = [&](double zoom, FocusPlace& place) {
-        const Vector2 offset = focus_map_offset(point, zoom);
+    auto scene_at = [&](double zoom, float sideways) {
+        const Vector2 offset = focus_map_offset(point, zoom) + Vector2(sideways, 0);
         const float z = static_cast<float>(zoom);
         auto on_screen = [&](Rect2 r) {
             return Rect2(origin + offset + r.position * z, r.size * z);
@@ -972,18 +987,45 @@ MapView MainScreen::open_view_focus(Control* card, bool opening,
             scene.pictures.push_back(on_screen(pictures[i]));
             scene.picture_words.push_back(its_words);
         }
+        return std::pair{scene, offset};
+    };
+    auto view_at = [&](double zoom, float sideways, FocusPlace& place, FocusScene* seen = nullptr) {
+        auto [scene, offset] = scene_at(zoom, sideways);
         place = focus_place(scene);
+        if (seen) *seen = std::move(scene);
         return MapView{zoom, offset + Vector2(0, place.shift)};
     };
+    // A button down a side may stand over a card beside the focused one: the map then moves
+    // sideways, by no more than a column's width, to the few places the cards' edges and the
+    // buttons' give (each judged once, not a search across the map).
+    float column = 0;
+    for (const Rect2& b : hud.hud_sides) column = std::max(column, b.size.x);
+    column += FOCUS_MARGIN;
+    constexpr size_t SIDE_TRIES = 3;
+    auto less_hidden = [](const FocusPlace& a, const FocusPlace& b) {
+        if (a.room != b.room) return a.room;
+        if (a.words != b.words) return a.words < b.words;
+        return a.faces < b.faces - 1e-3f;
+    };
     // At the map's zoom, unless that leaves a card's words or head (opening, its picture)
-    // under the HUD: then at the nearest zoom further out, with every card's words still
-    // readable, that leaves none there; where none does, the map's zoom.
-    FocusPlace place;
-    const MapView kept = view_at(start_zoom, place);
-    if (place.unhidden()) return kept;
+    // under the HUD: then moved sideways, then at the nearest zoom further out, with every
+    // card's words still readable, that leaves none there; where none does, the place at the
+    // map's zoom that leaves least there.
+    FocusPlace place, least;
+    FocusScene seen;
+    MapView kept = view_at(start_zoom, 0, least, &seen);
+    if (least.unhidden()) return kept;
+    for (const float by : side_moves(seen, least.shift, column, SIDE_TRIES)) {
+        const MapView moved = view_at(start_zoom, by, place);
+        if (place.unhidden() && place.room) return moved;
+        if (less_hidden(place, least)) {
+            least = place;
+            kept = moved;
+        }
+    }
     constexpr double OUT_STEP = 0.02;
     for (double zoom = start_zoom - OUT_STEP; zoom >= readable_zoom - 1e-9; zoom -= OUT_STEP) {
-        const MapView further = view_at(zoom, place);
+        const MapView further = view_at(zoom, 0, place);
         if (place.unhidden() && place.room) return further;
     }
     return kept;
