@@ -844,10 +844,20 @@ FocusScene MainScreen::hud_over_map() const {
         add_all(scene.hud_bottom, name);
     // The frames, as far as they hide what passes under them, and the plate hanging from the
     // top one.
+    // Each reaches the screen's edge beyond it: what shows in the sliver between them (the
+    // top frame stands below the window's safe top) is cut by both, out of view.
     for (const auto& [name, from_top] : {std::pair{"TopFrame", true}, {"BottomFrame", false}})
-        if (auto* frame = find.operator()<TextureRect>(name); frame && frame->is_visible_in_tree())
-            scene.hud_edges.push_back(to_screen.xform_rect(
-                frame->get_global_transform().xform_rect(solid_part(*frame, from_top))));
+        if (auto* frame = find.operator()<TextureRect>(name);
+            frame && frame->is_visible_in_tree()) {
+            Rect2 solid = to_screen.xform_rect(
+                frame->get_global_transform().xform_rect(solid_part(*frame, from_top)));
+            if (from_top)
+                solid =
+                    solid.merge(Rect2(solid.position.x, scene.screen.position.y, solid.size.x, 0));
+            else
+                solid = solid.merge(Rect2(solid.position.x, scene.screen.end().y, solid.size.x, 0));
+            scene.hud_edges.push_back(solid);
+        }
     // The button columns down the sides, each button whole with its marks.
     for (const char* column : {"SafeLeftButtons", "SafeRightButtons"})
         if (auto* c = find(column); c && c->is_visible_in_tree())
