@@ -744,6 +744,40 @@ Rect2 solid_part(const TextureRect& frame, bool from_top) {
                     : Rect2(p.dst.position.x, p.dst.end().y - h, p.dst.size.x, h);
 }
 
+// The largest rectangle about the middle of a round picture (the compass) whose rim is all
+// opaque, as drawn (its own coordinates): what it hides whole of what passes under it. Its
+// corners let what passes behind show.
+Rect2 solid_core(const TextureRef& texture, StretchMode mode, Vector2 size) {
+    const Rect2 whole{{0, 0}, size};
+    if (!texture) return whole;
+    const Image& image = texture->image();
+    const StretchPlacement p = place_texture(mode, texture->size(), size);
+    if (image.empty() || !p.src.has_area() || !p.dst.has_area()) return whole;
+    auto opaque = [&](Vector2 at) {
+        const int x = std::clamp(static_cast<int>(at.x), 0, image.width - 1);
+        const int y = std::clamp(static_cast<int>(at.y), 0, image.height - 1);
+        return image.pixel(x, y)[3] >= 180;
+    };
+    constexpr int STEPS = 32, SAMPLES = 16;
+    const Vector2 centre = p.src.center();
+    for (int k = STEPS; k > 0; --k) {
+        const Vector2 half = p.src.size * (0.5f * static_cast<float>(k) / STEPS);
+        const Rect2 r{centre - half, half * 2};
+        bool solid = true;
+        for (int i = 0; i <= SAMPLES && solid; ++i) {
+            const float t = static_cast<float>(i) / SAMPLES;
+            const float x = r.position.x + (r.size.x - 1) * t,
+                        y = r.position.y + (r.size.y - 1) * t;
+            solid = opaque({x, r.position.y}) && opaque({x, r.end().y - 1}) &&
+                    opaque({r.position.x, y}) && opaque({r.end().x - 1, y});
+        }
+        if (!solid) continue;
+        const Vector2 scale{p.dst.size.x / p.src.size.x, p.dst.size.y / p.src.size.y};
+        return Rect2(p.dst.position + (r.position - p.src.position) * scale, r.size * scale);
+    }
+    return {};
+}
+
 }  // namespace
 
 namespace {
@@ -873,8 +907,12 @@ FocusScene MainScreen::hud_over_map() const {
                             for (const Rect2& p : pieces) whole = whole.merge(p);
                             scene.hud_sides.push_back(whole);
                         }
-    // The compass stands on the bottom frame: what it and the frame hide whole is out of view.
-    add(scene.hud_edges, "XunyuanButton");
+    // The compass stands on the bottom frame: what its round body and the frame hide whole is
+    // out of view.
+    if (auto* compass = find.operator()<TextureButton>("XunyuanButton");
+        compass && compass->is_visible_in_tree())
+        scene.hud_edges.push_back(to_screen.xform_rect(compass->get_global_transform().xform_rect(
+            solid_core(compass->texture_normal, compass->stretch_mode, compass->get_size()))));
     // The plate as much as it hides: its body, not the cords above it and the clouds at its
     // ends; the map scrolls under it as under the frames.
     if (auto* plate = find.operator()<TextureRect>("SectNameFrame");
