@@ -1148,6 +1148,27 @@ TEST(RewardTexts, ReaderFlagsTheTextsThatToldOtherwise) {
             .empty());
 }
 
+// What a growth clause, dropped when the reward moved, left behind (the h5r1 readings).
+TEST(RewardTexts, ReaderKnowsWhatADroppedGrowthLeftBehind) {
+    const Dict free_choice{{"cost", "none"}};
+    const Teller result;
+    const Dict mirror{{"aptitude_jade", 10}, {"stats", Dict{{"defense", 2.0}}}};
+    expect_readings({
+        {"{actor}当场试服一粒，丹力温润绵长，丹力在周身结成一层护体灵光。", raising("vitality"),
+         free_choice, result, false},
+        {"{actor}当场试服一粒，丹力温润绵长，药力在周身缓缓化开，{actor}体魄见长。",
+         raising("vitality"), free_choice, result, true},
+        {"{actor}以灵力替许巧稳住阵盘，修成后阵光护身。", reward_of("martial_exp", "small_exp"),
+         free_choice, result, false},
+        {"{actor}请宋墨以一张护身符换墨，符成灵光护体。", raising("comprehension"), free_choice,
+         result, false},
+        {"{actor}花重金献上灵玉，凌照赠其一缕镜光护身，守御大进。", mirror, Dict{{"cost", "high"}},
+         result, true},
+        {"{actor}撑起护体灵光替金团挡下一道余雷，雷籽这才安静下来。", raising("vitality"),
+         free_choice, result, true},
+    });
+}
+
 // Over what players get, after every story layer and the attribute layers that set the
 // amounts last: labels, results, route texts and both ends of every duel.
 TEST(RewardTexts, EveryTextOfTheCatalogueAgreesWithWhatItsChoicePaysAndCosts) {
