@@ -12,17 +12,69 @@ namespace reward_texts_test {
 // actor raising one himself ("撑起护体灵光") is a deed and stays allowed.
 const char* const GUARD_FORMED[] = {"光护身", "光护体", "结成一层护体"};
 
+// A weapon's way told smoother ("剑路顺了三分") is 攻击 grown.
+const char* const WEAPON_WAYS[] = {"剑路", "刀路", "枪路", "拳路", "剑招",
+                                   "刀法", "枪法", "剑法", "拳法"};
+const char* const SMOOTHED[] = {"顺了", "更顺", "熟了", "更熟", "精熟", "快了", "更快"};
+constexpr size_t SMOOTHED_REACH = 4;
+
+// Another's thanks or bow ("封岳拱手道谢") heads its clause: a growth told bare right after it
+// ("道心更宽", "修为大涨") reads as that person's.
+const char* const REACTIONS[] = {"感佩", "服气", "道谢", "致谢", "称谢",
+                                 "叹服", "拜服", "一揖", "拱手", "行礼"};
+
+bool opens_with_growth(const std::u32string& clause) {
+    static const auto words = [] {
+        auto out = attribute_words();
+        out.emplace_back(U"修为", "");
+        return out;
+    }();
+    for (const auto& [word, key] : words)
+        if (clause.rfind(word, 0) == 0) return true;
+    return false;
+}
+
 void remnant_contradictions(std::string_view text, const Dict& reward,
                             std::vector<std::string>& out) {
     bool item = reward.has("recruit");
     for (const char* key : ITEM_KEYS) item = item || reward.has(key);
-    if (item || granted(reward, "stats/defense")) return;
+    std::u32string before;
     for_each_clause(text, [&](const std::u32string& clause) {
+        const std::string where = "“" + utf8_encode(clause) + "”: ";
         for (const char* word : GUARD_FORMED)
-            if (clause.find(u32(word)) != std::u32string::npos)
-                out.push_back("“" + utf8_encode(clause) +
-                              "”: a guard told formed, but the reward does not raise defense");
+            if (!item && !granted(reward, "stats/defense") &&
+                clause.find(u32(word)) != std::u32string::npos)
+                out.push_back(where + "a guard told formed, but the reward does not raise defense");
+        for (const char* way : WEAPON_WAYS)
+            for (size_t at = clause.find(u32(way));
+                 !item && !granted(reward, "stats/attack") && at != std::u32string::npos;
+                 at = clause.find(u32(way), at + 1))
+                for (const char* word : SMOOTHED) {
+                    const size_t grown = clause.find(u32(word), at + 2);
+                    if (grown != std::u32string::npos && grown - at - 2 <= SMOOTHED_REACH)
+                        out.push_back(where +
+                                      "a weapon's way told smoother, but the reward does not "
+                                      "raise attack");
+                }
+        bool reaction = false;
+        for (const char* word : REACTIONS)
+            reaction = reaction || before.find(u32(word)) != std::u32string::npos;
+        if (reaction && before.rfind(U"{actor}", 0) != 0 && opens_with_growth(clause))
+            out.push_back(where +
+                          "a growth told bare after another's thanks, which reads as theirs");
+        before = clause;
     });
+    // One attribute told grown twice in the same words ("身法见长，又踩着潮头往返滩涂，步法见长")
+    // is a doubled telling; "心境澄明，道心更定" tells it once more in other words.
+    std::vector<std::pair<std::string, std::u32string>> told;
+    for (const StrongPromise& p : growth_promises(text)) {
+        const std::u32string clause = u32(p.clause);
+        const std::u32string tail =
+            clause.substr(clause.size() - std::min<size_t>(2, clause.size()));
+        if (std::find(told.begin(), told.end(), std::pair{p.attribute, tail}) != told.end())
+            out.push_back("“" + p.clause + "”: " + p.attribute + " told grown twice");
+        told.emplace_back(p.attribute, tail);
+    }
 }
 
 }  // namespace reward_texts_test

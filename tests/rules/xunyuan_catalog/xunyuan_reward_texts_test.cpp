@@ -1166,6 +1166,27 @@ TEST(RewardTexts, ReaderKnowsWhatADroppedGrowthLeftBehind) {
          result, true},
         {"{actor}撑起护体灵光替金团挡下一道余雷，雷籽这才安静下来。", raising("vitality"),
          free_choice, result, true},
+        // A weapon's way told smoother is 攻击; watching one is not.
+        {"{actor}随剑鸣出剑，剑路顺了三分，道心更定。", raising("initiative"), free_choice, result,
+         false},
+        {"{actor}随剑鸣出剑，剑路顺了三分，出手之力渐长。", raising("attack"), free_choice, result,
+         true},
+        {"{actor}先去场边看她连斗两场，悟透那黑袍剑路的快慢，修为亦进。",
+         reward_of("martial_exp", "small_exp"), free_choice, result, true},
+        // A growth told bare after another's thanks reads as theirs.
+        {"{actor}开侧门放封岳一行过山，封岳拱手道谢，道心更宽。", raising("initiative"),
+         free_choice, result, false},
+        {"{actor}回信谢过商会，商会掌柜大为感佩，修为大涨。",
+         reward_of("martial_exp", "medium_exp"), free_choice, result, false},
+        {"{actor}开侧门放封岳一行过山，封岳拱手道谢，{actor}道心更宽。", raising("initiative"),
+         free_choice, result, true},
+        {"{actor}拱手道谢，道心更宽。", raising("initiative"), free_choice, result, true},
+        // One attribute told grown twice in the same words; once more in other words is allowed.
+        {"{actor}随它踏着潮头走了几趟，{actor}身法见长，又踩着潮头往返滩涂，步法见长。",
+         raising("speed"), free_choice, result, false},
+        {"{actor}随它看了一回潮起潮落，又踩着潮头往返滩涂，步法见长。", raising("speed"),
+         free_choice, result, true},
+        {"{actor}守着灵竹，心境澄明，道心更定。", raising("initiative"), free_choice, result, true},
     });
 }
 
