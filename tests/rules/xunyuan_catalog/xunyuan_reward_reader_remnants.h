@@ -23,6 +23,33 @@ constexpr size_t SMOOTHED_REACH = 4;
 const char* const REACTIONS[] = {"感佩", "服气", "道谢", "致谢", "称谢",
                                  "叹服", "拜服", "一揖", "拱手", "行礼"};
 
+// Growth the reader's own growth words miss: "筋骨随之增强", and a force told growing as the
+// deed goes on ("掌风越扇越沉", "身法越走越轻快").
+const char* const MORE_GROWTH = "增强";
+const char* const FORCES[][2] = {{"attack", "掌风"}, {"attack", "拳风"}, {"attack", "剑风"}};
+
+std::vector<std::string> more_growths(const std::u32string& clause) {
+    static const auto words = [] {
+        auto out = attribute_words();
+        for (const auto& row : FORCES) out.emplace_back(u32(row[1]), row[0]);
+        return out;
+    }();
+    std::vector<std::string> keys;
+    for (const auto& [word, key] : words)
+        for (size_t at = clause.find(word); at != std::u32string::npos;
+             at = clause.find(word, at + 1)) {
+            const std::u32string after = clause.substr(at + word.size(), GROWTH_REACH);
+            const size_t more = after.find(u32(MORE_GROWTH));
+            const size_t first = after.find(U'越');
+            const bool growing = first != std::u32string::npos && first + 2 < after.size() &&
+                                 after[first + 2] == U'越';
+            if ((more != std::u32string::npos || growing) &&
+                after.substr(0, more).find_first_of(GROWTH_AVERTED) == std::u32string::npos)
+                keys.push_back(key);
+        }
+    return keys;
+}
+
 bool opens_with_growth(const std::u32string& clause) {
     static const auto words = [] {
         auto out = attribute_words();
@@ -56,6 +83,9 @@ void remnant_contradictions(std::string_view text, const Dict& reward,
                                       "a weapon's way told smoother, but the reward does not "
                                       "raise attack");
                 }
+        for (const std::string& key : more_growths(clause))
+            if (!item && !granted(reward, "stats/" + key))
+                out.push_back(where + key + " told grown, but the reward does not raise it");
         bool reaction = false;
         for (const char* word : REACTIONS)
             reaction = reaction || before.find(u32(word)) != std::u32string::npos;

@@ -1187,6 +1187,18 @@ TEST(RewardTexts, ReaderKnowsWhatADroppedGrowthLeftBehind) {
         {"{actor}随它看了一回潮起潮落，又踩着潮头往返滩涂，步法见长。", raising("speed"),
          free_choice, result, true},
         {"{actor}守着灵竹，心境澄明，道心更定。", raising("initiative"), free_choice, result, true},
+        // Growth in words the others miss: 增强, and a force growing as the deed goes on.
+        {"{actor}散去浮气重聚真元，根基更厚，筋骨随之增强。", raising("attack"), free_choice,
+         result, false},
+        {"{actor}散去浮气重聚真元，根基更厚，筋骨随之增强。", raising("vitality"), free_choice,
+         result, true},
+        {"{actor}以掌风把毒瘴扇回沼面，掌风越扇越沉。", raising("comprehension"), free_choice,
+         result, false},
+        {"{actor}以掌风把毒瘴扇回沼面，瘴气尽数退回沼中。", raising("comprehension"), free_choice,
+         result, true},
+        {"{actor}一趟趟往返于山道，身法越走越轻快。", raising("speed"), free_choice, result, true},
+        {"{actor}一趟趟往返于山道，身法越走越轻快。", raising("attack"), free_choice, result,
+         false},
     });
 }
 
