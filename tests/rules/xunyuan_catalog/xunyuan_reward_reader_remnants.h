@@ -61,10 +61,18 @@ bool opens_with_growth(const std::u32string& clause) {
     return false;
 }
 
+// A principle worked out ("推出其中火理") is an insight: 悟性 or cultivation, or a growth the
+// text tells that the reward pays.
+const char* const WORKED_OUT[] = {"推出", "推敲出", "琢磨出"};
+
 void remnant_contradictions(std::string_view text, const Dict& reward,
                             std::vector<std::string>& out) {
     bool item = reward.has("recruit");
     for (const char* key : ITEM_KEYS) item = item || reward.has(key);
+    bool insight_paid =
+        item || granted(reward, "stats/comprehension") || granted(reward, "martial_exp");
+    for (const StrongPromise& p : growth_promises(text))
+        insight_paid = insight_paid || granted(reward, "stats/" + p.attribute);
     std::u32string before;
     for_each_clause(text, [&](const std::u32string& clause) {
         const std::string where = "“" + utf8_encode(clause) + "”: ";
@@ -86,6 +94,13 @@ void remnant_contradictions(std::string_view text, const Dict& reward,
         for (const std::string& key : more_growths(clause))
             if (!item && !granted(reward, "stats/" + key))
                 out.push_back(where + key + " told grown, but the reward does not raise it");
+        for (const char* word : WORKED_OUT)
+            if (const size_t at = clause.find(u32(word));
+                !insight_paid && at != std::u32string::npos &&
+                clause.find(U'理', at) != std::u32string::npos)
+                out.push_back(where +
+                              "a principle worked out, but the reward raises neither 悟性 nor "
+                              "cultivation and the text tells no growth it pays");
         bool reaction = false;
         for (const char* word : REACTIONS)
             reaction = reaction || before.find(u32(word)) != std::u32string::npos;

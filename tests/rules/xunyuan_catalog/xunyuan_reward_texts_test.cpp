@@ -1199,6 +1199,11 @@ TEST(RewardTexts, ReaderKnowsWhatADroppedGrowthLeftBehind) {
         {"{actor}一趟趟往返于山道，身法越走越轻快。", raising("speed"), free_choice, result, true},
         {"{actor}一趟趟往返于山道，身法越走越轻快。", raising("attack"), free_choice, result,
          false},
+        // A principle worked out is an insight.
+        {"{actor}记下火中晨露的纹路，推出其中火理。", raising("speed"), free_choice, result, false},
+        {"{actor}记下火中晨露的纹路，推出其中火理，悟性见长。", raising("comprehension"),
+         free_choice, result, true},
+        {"{actor}记下火中晨露的纹路，一一誊在纸上。", raising("speed"), free_choice, result, true},
     });
 }
 
