@@ -23,8 +23,8 @@ constexpr size_t SMOOTHED_REACH = 4;
 const char* const REACTIONS[] = {"感佩", "服气", "道谢", "致谢", "称谢",
                                  "叹服", "拜服", "一揖", "拱手", "行礼"};
 
-// Growth the reader's own growth words miss: "筋骨随之增强", and a force told growing as the
-// deed goes on ("掌风越扇越沉", "身法越走越轻快").
+// Growth the reader's own growth words miss: "筋骨随之增强", a force told growing as the deed
+// goes on ("掌风越扇越沉", "身法越走越轻快"), and one made so however far off ("心性磨得更坚").
 const char* const MORE_GROWTH = "增强";
 const char* const FORCES[][2] = {{"attack", "掌风"}, {"attack", "拳风"}, {"attack", "剑风"}};
 
@@ -43,7 +43,9 @@ std::vector<std::string> more_growths(const std::u32string& clause) {
             const size_t first = after.find(U'越');
             const bool growing = first != std::u32string::npos && first + 2 < after.size() &&
                                  after[first + 2] == U'越';
-            if ((more != std::u32string::npos || growing) &&
+            // "筋骨也在井边寒气里熬得更健": a growth 得更 stands as far off as the clause goes.
+            const bool further = clause.find(U"得更", at + word.size()) != std::u32string::npos;
+            if ((more != std::u32string::npos || growing || further) &&
                 after.substr(0, more).find_first_of(GROWTH_AVERTED) == std::u32string::npos)
                 keys.push_back(key);
         }
@@ -65,7 +67,15 @@ bool opens_with_growth(const std::u32string& clause) {
 // text tells that the reward pays.
 const char* const WORKED_OUT[] = {"推出", "推敲出", "琢磨出"};
 
-void remnant_contradictions(std::string_view text, const Dict& reward,
+// Lessons in words the reader's lesson tables miss: a method told at length ("细述了新丹的炼法"),
+// a lecture noted and chewed over.
+const char* const MORE_LESSONS_TOLD[][2] = {
+    {"细述", "法"}, {"详述", "法"}, {"记下", "讲义"}, {"反复咀嚼", ""}};
+// Another's words ("他说她比看上去狠") head a clause: a growth told bare after it reads as part
+// of what was said.
+const char* const SPOKEN[] = {"说", "笑"};
+
+void remnant_contradictions(std::string_view text, const Dict& reward, const Teller& teller,
                             std::vector<std::string>& out) {
     bool item = reward.has("recruit");
     for (const char* key : ITEM_KEYS) item = item || reward.has(key);
@@ -101,6 +111,18 @@ void remnant_contradictions(std::string_view text, const Dict& reward,
                 out.push_back(where +
                               "a principle worked out, but the reward raises neither 悟性 nor "
                               "cultivation and the text tells no growth it pays");
+        for (const auto& [verb, object] : MORE_LESSONS_TOLD)
+            if (const size_t at = clause.find(u32(verb));
+                !insight_paid && at != std::u32string::npos &&
+                clause.find(u32(object), at) != std::u32string::npos)
+                out.push_back(where +
+                              "a lesson taken in, but the reward raises neither 悟性 nor "
+                              "cultivation and the text tells no growth it pays");
+        bool spoken = false;
+        for (const char* word : SPOKEN)
+            spoken = spoken || before.find(u32(word)) != std::u32string::npos;
+        if (spoken && headed_by_another(before, teller) && opens_with_growth(clause))
+            out.push_back(where + "a growth told bare after another's words, which reads as said");
         bool reaction = false;
         for (const char* word : REACTIONS)
             reaction = reaction || before.find(u32(word)) != std::u32string::npos;

@@ -1204,6 +1204,27 @@ TEST(RewardTexts, ReaderKnowsWhatADroppedGrowthLeftBehind) {
         {"{actor}记下火中晨露的纹路，推出其中火理，悟性见长。", raising("comprehension"),
          free_choice, result, true},
         {"{actor}记下火中晨露的纹路，一一誊在纸上。", raising("speed"), free_choice, result, true},
+        // Lessons the lesson tables miss.
+        {"{actor}指出丹方里一味辅药可以减半，霞如绮托人送来一封谢帖，细述了新丹的炼法。",
+         raising("speed"), free_choice, result, false},
+        {"{actor}指出丹方里一味辅药可以减半，霞如绮托人送来一封谢帖，说新丹已经炼成。",
+         raising("speed"), free_choice, result, true},
+        {"{actor}边听边记下长老讲义，散课后反复咀嚼。", raising("defense"), free_choice, result,
+         false},
+        {"{actor}边听边记下长老讲义，散课后反复咀嚼，悟性见长。", raising("comprehension"),
+         free_choice, result, true},
+        {"{actor}边听边替长老誊录讲义，散课后又把讲堂收拾干净。", raising("defense"), free_choice,
+         result, true},
+        // A growth told bare after another's words reads as what was said.
+        {"{actor}与厉无咎合力强破禁制，他说她比看上去狠，体魄大进。", raising("vitality", 2.0),
+         free_choice, result, false},
+        {"{actor}与厉无咎合力强破禁制，体魄大进，他说她比看上去狠。", raising("vitality", 2.0),
+         free_choice, result, true},
+        // Growth in words of a longer reach: "筋骨也在井边寒气里熬得更健".
+        {"{actor}参读碑文，筋骨也在井边寒气里熬得更健。", raising("comprehension"), free_choice,
+         result, false},
+        {"{actor}与沧澜宗弟子一同搬石筑堤到半夜，心性磨得更坚。", raising("initiative"),
+         free_choice, result, true},
     });
 }
 
