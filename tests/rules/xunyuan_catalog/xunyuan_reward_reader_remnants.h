@@ -25,7 +25,7 @@ const char* const REACTIONS[] = {"感佩", "服气", "道谢", "致谢", "称谢
 
 // Growth the reader's own growth words miss: "筋骨随之增强", a force told growing as the deed
 // goes on ("掌风越扇越沉", "身法越走越轻快"), and one made so however far off ("心性磨得更坚").
-const char* const MORE_GROWTH = "增强";
+const char* const MORE_GROWTH[] = {"增强", "轻了几分"};
 const char* const FORCES[][2] = {{"attack", "掌风"}, {"attack", "拳风"}, {"attack", "剑风"}};
 
 std::vector<std::string> more_growths(const std::u32string& clause) {
@@ -39,7 +39,8 @@ std::vector<std::string> more_growths(const std::u32string& clause) {
         for (size_t at = clause.find(word); at != std::u32string::npos;
              at = clause.find(word, at + 1)) {
             const std::u32string after = clause.substr(at + word.size(), GROWTH_REACH);
-            const size_t more = after.find(u32(MORE_GROWTH));
+            size_t more = std::u32string::npos;
+            for (const char* g : MORE_GROWTH) more = std::min(more, after.find(u32(g)));
             const size_t first = after.find(U'越');
             const bool growing = first != std::u32string::npos && first + 2 < after.size() &&
                                  after[first + 2] == U'越';
@@ -70,7 +71,9 @@ const char* const WORKED_OUT[] = {"推出", "推敲出", "琢磨出"};
 // Lessons in words the reader's lesson tables miss: a method told at length ("细述了新丹的炼法"),
 // a lecture noted and chewed over.
 const char* const MORE_LESSONS_TOLD[][2] = {
-    {"细述", "法"}, {"详述", "法"}, {"记下", "讲义"}, {"反复咀嚼", ""}};
+    {"细述", "法"}, {"详述", "法"}, {"记下", "讲义"}, {"反复咀嚼", ""}, {"记下", "剑招"}};
+// A blade's intent handed over ("将一缕刀意相赠") is 攻击 given.
+const char* const INTENTS[] = {"刀意", "剑意"};
 // Another's words ("他说她比看上去狠") head a clause: a growth told bare after it reads as part
 // of what was said.
 const char* const SPOKEN[] = {"说", "笑"};
@@ -79,8 +82,9 @@ void remnant_contradictions(std::string_view text, const Dict& reward, const Tel
                             std::vector<std::string>& out) {
     bool item = reward.has("recruit");
     for (const char* key : ITEM_KEYS) item = item || reward.has(key);
-    bool insight_paid =
-        item || granted(reward, "stats/comprehension") || granted(reward, "martial_exp");
+    // A label is the deed itself ("记下祖师剑招"): its result tells what came of it.
+    bool insight_paid = teller.label || item || granted(reward, "stats/comprehension") ||
+                        granted(reward, "martial_exp");
     for (const StrongPromise& p : growth_promises(text))
         insight_paid = insight_paid || granted(reward, "stats/" + p.attribute);
     std::u32string before;
@@ -112,12 +116,17 @@ void remnant_contradictions(std::string_view text, const Dict& reward, const Tel
                               "a principle worked out, but the reward raises neither 悟性 nor "
                               "cultivation and the text tells no growth it pays");
         for (const auto& [verb, object] : MORE_LESSONS_TOLD)
-            if (const size_t at = clause.find(u32(verb));
-                !insight_paid && at != std::u32string::npos &&
-                clause.find(u32(object), at) != std::u32string::npos)
+            if (!insight_paid && clause.find(u32(verb)) != std::u32string::npos &&
+                clause.find(u32(object)) != std::u32string::npos)
                 out.push_back(where +
                               "a lesson taken in, but the reward raises neither 悟性 nor "
                               "cultivation and the text tells no growth it pays");
+        for (const char* intent : INTENTS)
+            if (!item && !granted(reward, "stats/attack") &&
+                clause.find(u32(intent)) != std::u32string::npos &&
+                clause.find(U"赠") != std::u32string::npos)
+                out.push_back(where +
+                              "a blade's intent given, but the reward does not raise attack");
         bool spoken = false;
         for (const char* word : SPOKEN)
             spoken = spoken || before.find(u32(word)) != std::u32string::npos;

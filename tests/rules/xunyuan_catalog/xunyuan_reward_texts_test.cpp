@@ -1225,6 +1225,21 @@ TEST(RewardTexts, ReaderKnowsWhatADroppedGrowthLeftBehind) {
          result, false},
         {"{actor}与沧澜宗弟子一同搬石筑堤到半夜，心性磨得更坚。", raising("initiative"),
          free_choice, result, true},
+        {"{actor}替先辈认下旧怨，程故山化作清风绕身三匝而去，步法轻了几分。", raising("attack"),
+         free_choice, result, false},
+        {"{actor}替先辈认下旧怨，程故山化作清风绕身三匝而去，步法轻了几分。", raising("speed"),
+         free_choice, result, true},
+        {"{actor}代宗门收回佩剑，沈归起身离去时脚步轻了许多。",
+         reward_of("martial_exp", "small_exp"), free_choice, result, true},
+        // A blade's intent given is 攻击; a sword form written down is a lesson.
+        {"{actor}寻到关隘下的遗骨好生安葬，程故山临散前将一缕刀意相赠。", raising("speed"),
+         free_choice, result, false},
+        {"{actor}寻到关隘下的遗骨好生安葬，程故山临散前将一缕刀意相赠。", raising("attack"),
+         free_choice, result, true},
+        {"{actor}把祖师那一式剑招的起手一笔笔记下，宗门赏下玄晶。", reward_of("recruit_jade", 20),
+         free_choice, result, false},
+        {"{actor}把祖师那一式剑招的起手一笔笔描进宗门剑谱，宗门赏下玄晶。",
+         reward_of("recruit_jade", 20), free_choice, result, true},
     });
 }
 
