@@ -1240,6 +1240,10 @@ TEST(RewardTexts, ReaderKnowsWhatADroppedGrowthLeftBehind) {
          free_choice, result, false},
         {"{actor}把祖师那一式剑招的起手一笔笔描进宗门剑谱，宗门赏下玄晶。",
          reward_of("recruit_jade", 20), free_choice, result, true},
+        {"{actor}把旁脉的走向一一记下，对照经脉图推敲。", raising("attack"), free_choice, result,
+         false},
+        {"{actor}推敲凹槽排列，静坐一夜不肯罢手，道心见长。", raising("initiative"), free_choice,
+         result, true},
     });
 }
 
