@@ -131,7 +131,8 @@ TEST(AttributeStories, UntrueGrowthIsDropped) {
 }
 
 // The actor who headed a dropped growth clause heads the cultivation told right after it,
-// which would else read as the growth of whoever the clause before names; "增强" is growth.
+// which would else read as the growth of whoever the clause before names; "增强" and "安定" are
+// growth.
 TEST(AttributeStories, UntrueGrowthDroppedLeavesItsActorOnTheCultivationBehind) {
     const Dict exp{{"martial_exp", "medium_exp"}};
     const struct {
@@ -145,6 +146,7 @@ TEST(AttributeStories, UntrueGrowthDroppedLeavesItsActorOnTheCultivationBehind) 
         {"{actor}排定静室，道心更定，修为大涨。", "{actor}排定静室，修为大涨。"},
         {"{actor}道心更定，众人散去。", "众人散去。"},
         {"{actor}重聚真元，根基更厚，体魄随之增强。", "{actor}重聚真元，根基更厚。"},
+        {"{actor}请符镇住灯座，寒意尽散，道心安定。", "{actor}请符镇住灯座，寒意尽散。"},
     };
     for (const auto& c : cases) EXPECT_EQ(untrue_growth_dropped(c.text, exp), c.kept) << c.text;
 }

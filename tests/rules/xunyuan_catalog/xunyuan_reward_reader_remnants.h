@@ -20,12 +20,14 @@ constexpr size_t SMOOTHED_REACH = 4;
 
 // Another's thanks or bow ("封岳拱手道谢") heads its clause: a growth told bare right after it
 // ("道心更宽", "修为大涨") reads as that person's.
-const char* const REACTIONS[] = {"感佩", "服气", "道谢", "致谢", "称谢",
-                                 "叹服", "拜服", "一揖", "拱手", "行礼"};
+const char* const REACTIONS[] = {"感佩", "服气", "道谢", "致谢", "称谢",  "叹服",
+                                 "拜服", "一揖", "拱手", "行礼", "红着脸"};
 
 // Growth the reader's own growth words miss: "筋骨随之增强", a force told growing as the deed
 // goes on ("掌风越扇越沉", "身法越走越轻快"), and one made so however far off ("心性磨得更坚").
-const char* const MORE_GROWTH[] = {"增强", "轻了几分"};
+const char* const MORE_GROWTH[] = {"增强", "轻了几分", "安定"};
+// A growth told before the attribute's word ("反震之力磨砺了出手").
+const char* const GROWTH_BEFORE[] = {"磨砺了", "磨炼了", "砥砺了"};
 const char* const FORCES[][2] = {{"attack", "掌风"}, {"attack", "拳风"}, {"attack", "剑风"}};
 
 std::vector<std::string> more_growths(const std::u32string& clause) {
@@ -35,6 +37,9 @@ std::vector<std::string> more_growths(const std::u32string& clause) {
         return out;
     }();
     std::vector<std::string> keys;
+    for (const auto& [word, key] : words)
+        for (const char* g : GROWTH_BEFORE)
+            if (clause.find(u32(g) + word) != std::u32string::npos) keys.push_back(key);
     for (const auto& [word, key] : words)
         for (size_t at = clause.find(word); at != std::u32string::npos;
              at = clause.find(word, at + 1)) {

@@ -1244,6 +1244,20 @@ TEST(RewardTexts, ReaderKnowsWhatADroppedGrowthLeftBehind) {
          false},
         {"{actor}推敲凹槽排列，静坐一夜不肯罢手，道心见长。", raising("initiative"), free_choice,
          result, true},
+        // 安定 is growth, and so is a growth told before the word it grows.
+        {"{actor}花灵石请符镇住灯座，寒意尽散，心境安定。", raising("comprehension"),
+         Dict{{"cost", "low"}}, result, false},
+        {"{actor}把罗盘压进阵眼，指针随阵势安定下来，修为略涨。",
+         reward_of("martial_exp", "tiny_exp"), free_choice, result, true},
+        {"{actor}把符线引进护山阵焚化，反震之力磨砺了出手。", raising("defense"), free_choice,
+         result, false},
+        {"{actor}把符线引进护山阵焚化，出手稳住阵眼，挡下了反震之力。", raising("defense"),
+         free_choice, result, true},
+        // Another's blush is a reaction too: the growth after it reads as theirs.
+        {"{actor}当众讲明规矩，贺青锋红着脸收了枪，道心更正。", raising("initiative"), free_choice,
+         Teller{false, "贺青锋"}, false},
+        {"{actor}当众讲明规矩，道心更正，贺青锋红着脸收了枪。", raising("initiative"), free_choice,
+         Teller{false, "贺青锋"}, true},
     });
 }
 
