@@ -1253,6 +1253,12 @@ TEST(RewardTexts, ReaderKnowsWhatADroppedGrowthLeftBehind) {
          result, false},
         {"{actor}把符线引进护山阵焚化，出手稳住阵眼，挡下了反震之力。", raising("defense"),
          free_choice, result, true},
+        {"{actor}跟着灵雀寻到晶屑所在，识得玄晶矿相。", raising("initiative"), free_choice, result,
+         false},
+        {"{actor}跟着灵雀寻到晶屑所在，识得玄晶矿相，悟性见长。", raising("comprehension"),
+         free_choice, result, true},
+        {"{actor}逐株辨药补记入账，认得几味生僻灵草。", raising("vitality"), free_choice, result,
+         false},
         // Another's blush is a reaction too: the growth after it reads as theirs.
         {"{actor}当众讲明规矩，贺青锋红着脸收了枪，道心更正。", raising("initiative"), free_choice,
          Teller{false, "贺青锋"}, false},
