@@ -1204,6 +1204,10 @@ TEST(RewardTexts, ReaderKnowsWhatADroppedGrowthLeftBehind) {
         {"{actor}记下火中晨露的纹路，推出其中火理，悟性见长。", raising("comprehension"),
          free_choice, result, true},
         {"{actor}记下火中晨露的纹路，一一誊在纸上。", raising("speed"), free_choice, result, true},
+        {"{actor}记下潮时，推出潮声变调的规律，宗门赏下玄晶。", raising("attack", 2.0), free_choice,
+         result, false},
+        {"{actor}从剑痕推出洞府所在，柳如烟收起玉簪。", raising("vitality"), free_choice, result,
+         true},
         // Lessons the lesson tables miss.
         {"{actor}指出丹方里一味辅药可以减半，霞如绮托人送来一封谢帖，细述了新丹的炼法。",
          raising("speed"), free_choice, result, false},
