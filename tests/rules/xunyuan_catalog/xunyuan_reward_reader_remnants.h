@@ -80,6 +80,10 @@ const char* const MORE_LESSONS_TOLD[][2] = {{"细述", "法"},   {"详述", "法
                                             {"识得", ""},     {"认得", ""}};
 // A blade's intent handed over ("将一缕刀意相赠") is 攻击 given.
 const char* const INTENTS[] = {"刀意", "剑意"};
+// The actor watching ("{actor}看在眼里") leads into what the watching gave: a growth, else the
+// clause after it lost its own by a cut.
+const char* const WATCHED = "看在眼里";
+
 // Another's words ("他说她比看上去狠") head a clause: a growth told bare after it reads as part
 // of what was said.
 const char* const SPOKEN[] = {"说", "笑"};
@@ -134,6 +138,9 @@ void remnant_contradictions(std::string_view text, const Dict& reward, const Tel
                 clause.find(U"赠") != std::u32string::npos)
                 out.push_back(where +
                               "a blade's intent given, but the reward does not raise attack");
+        if (before.rfind(U"{actor}", 0) == 0 && before.find(u32(WATCHED)) != std::u32string::npos &&
+            !opens_with_growth(clause) && growth_promises(utf8_encode(clause)).empty())
+            out.push_back(where + "the actor's watching leads into nothing it gave");
         bool spoken = false;
         for (const char* word : SPOKEN)
             spoken = spoken || before.find(u32(word)) != std::u32string::npos;

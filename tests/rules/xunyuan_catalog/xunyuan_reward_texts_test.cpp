@@ -1263,6 +1263,12 @@ TEST(RewardTexts, ReaderKnowsWhatADroppedGrowthLeftBehind) {
          free_choice, result, true},
         {"{actor}逐株辨药补记入账，认得几味生僻灵草。", raising("vitality"), free_choice, result,
          false},
+        // Watching leads into what it gave.
+        {"{actor}停舟片刻让他画完，温书白收笔那一划如剑出鞘，{actor}看在眼里，画上的小舟与明月，"
+         "她看了很久。",
+         raising("speed"), free_choice, result, false},
+        {"{actor}停舟片刻让他画完，温书白收笔那一划如剑出鞘，{actor}看在眼里，出手之力也为之一振。",
+         raising("attack"), free_choice, result, true},
         // Another's blush is a reaction too: the growth after it reads as theirs.
         {"{actor}当众讲明规矩，贺青锋红着脸收了枪，道心更正。", raising("initiative"), free_choice,
          Teller{false, "贺青锋"}, false},
