@@ -30,6 +30,9 @@ const char* const MORE_GROWTH[] = {"增强", "轻了几分", "安定"};
 const char* const GROWTH_BEFORE[] = {"磨砺了", "磨炼了", "砥砺了"};
 const char* const FORCES[][2] = {{"attack", "掌风"}, {"attack", "拳风"}, {"attack", "剑风"}};
 
+// An attribute's word the reader's tables lack, grown by any growth word ("心绪随笔锋沉静").
+const char* const MORE_WORDS[][2] = {{"initiative", "心绪"}};
+
 std::vector<std::string> more_growths(const std::u32string& clause) {
     static const auto words = [] {
         auto out = attribute_words();
@@ -37,6 +40,13 @@ std::vector<std::string> more_growths(const std::u32string& clause) {
         return out;
     }();
     std::vector<std::string> keys;
+    for (const auto& [key, word] : MORE_WORDS)
+        if (const size_t at = clause.find(u32(word)); at != std::u32string::npos)
+            for (const char* g : GROWTH)
+                if (clause.substr(at, GROWTH_REACH + 4).find(u32(g)) != std::u32string::npos) {
+                    keys.push_back(key);
+                    break;
+                }
     for (const auto& [word, key] : words)
         for (const char* g : GROWTH_BEFORE)
             if (clause.find(u32(g) + word) != std::u32string::npos) keys.push_back(key);

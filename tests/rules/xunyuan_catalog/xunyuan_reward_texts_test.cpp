@@ -1263,6 +1263,10 @@ TEST(RewardTexts, ReaderKnowsWhatADroppedGrowthLeftBehind) {
          free_choice, result, true},
         {"{actor}逐株辨药补记入账，认得几味生僻灵草。", raising("vitality"), free_choice, result,
          false},
+        {"{actor}把残页工工整整誊抄入册，心绪随笔锋沉静下来。", raising("speed"), free_choice,
+         result, false},
+        {"{actor}把残页工工整整誊抄入册，心绪随笔锋沉静下来。", raising("initiative"), free_choice,
+         result, true},
         // Watching leads into what it gave.
         {"{actor}停舟片刻让他画完，温书白收笔那一划如剑出鞘，{actor}看在眼里，画上的小舟与明月，"
          "她看了很久。",
