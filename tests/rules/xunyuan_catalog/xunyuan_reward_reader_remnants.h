@@ -85,9 +85,9 @@ const char* const WORKED_OUT[] = {"推出", "推敲出", "琢磨出"};
 
 // Lessons in words the reader's lesson tables miss: a method told at length ("细述了新丹的炼法"),
 // a lecture noted and chewed over.
-const char* const MORE_LESSONS_TOLD[][2] = {{"细述", "法"},   {"详述", "法"},   {"记下", "讲义"},
-                                            {"反复咀嚼", ""}, {"记下", "剑招"}, {"推敲", ""},
-                                            {"识得", ""},     {"认得", ""}};
+const char* const MORE_LESSONS_TOLD[][2] = {
+    {"细述", "法"}, {"详述", "法"}, {"记下", "讲义"}, {"反复咀嚼", ""}, {"记下", "剑招"},
+    {"推敲", ""},   {"识得", ""},   {"认得", ""},     {"化作", "古法"}, {"抄录", "参详"}};
 // A blade's intent handed over ("将一缕刀意相赠") is 攻击 given.
 const char* const INTENTS[] = {"刀意", "剑意"};
 // The actor watching ("{actor}看在眼里") leads into what the watching gave: a growth, else the

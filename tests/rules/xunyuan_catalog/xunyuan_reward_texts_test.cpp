@@ -1267,6 +1267,12 @@ TEST(RewardTexts, ReaderKnowsWhatADroppedGrowthLeftBehind) {
          result, false},
         {"{actor}把残页工工整整誊抄入册，心绪随笔锋沉静下来。", raising("initiative"), free_choice,
          result, true},
+        {"{actor}收起一缕念想带出湖外，镜月华说它会在他的识海中慢慢化作一段古法。",
+         raising("initiative"), free_choice, result, false},
+        {"{actor}认出幡上灵纹是一套聚灵阵图，抄录下来参详。", raising("defense"), free_choice,
+         result, false},
+        {"{actor}认出幡上灵纹是一套聚灵阵图，抄录下来交给阵堂。", raising("defense"), free_choice,
+         result, true},
         // Watching leads into what it gave.
         {"{actor}停舟片刻让他画完，温书白收笔那一划如剑出鞘，{actor}看在眼里，画上的小舟与明月，"
          "她看了很久。",
