@@ -98,8 +98,13 @@ const char* const WATCHED = "看在眼里";
 // of what was said.
 const char* const SPOKEN[] = {"说", "笑"};
 
-void remnant_contradictions(std::string_view text, const Dict& reward, const Teller& teller,
-                            std::vector<std::string>& out) {
+// The actor driven back ("被雷弧逼退了几回") on a choice that takes nothing is a setback it
+// does not pay for, as much as one thrown back.
+const char* const DRIVEN_BACK[] = {"逼退", "震退"};
+constexpr size_t DRIVEN_BACK_REACH = 5;
+
+void remnant_contradictions(std::string_view text, const Dict& reward, const Dict& choice,
+                            const Teller& teller, std::vector<std::string>& out) {
     bool item = reward.has("recruit");
     for (const char* key : ITEM_KEYS) item = item || reward.has(key);
     // A label is the deed itself ("记下祖师剑招"): its result tells what came of it.
@@ -151,6 +156,15 @@ void remnant_contradictions(std::string_view text, const Dict& reward, const Tel
         if (before.rfind(U"{actor}", 0) == 0 && before.find(u32(WATCHED)) != std::u32string::npos &&
             !opens_with_growth(clause) && growth_promises(utf8_encode(clause)).empty())
             out.push_back(where + "the actor's watching leads into nothing it gave");
+        const bool actor = teller.label || !headed_by_another(clause, teller);
+        for (const char* word : DRIVEN_BACK)
+            if (const size_t at = clause.find(u32(word)); actor && !teller.lost_duel &&
+                                                          !inflicts_loss(reward, choice) &&
+                                                          at != std::u32string::npos) {
+                const size_t by = clause.rfind(U'被', at);
+                if (by != std::u32string::npos && at - by <= DRIVEN_BACK_REACH)
+                    out.push_back(where + "the actor driven back, but the choice takes nothing");
+            }
         bool spoken = false;
         for (const char* word : SPOKEN)
             spoken = spoken || before.find(u32(word)) != std::u32string::npos;

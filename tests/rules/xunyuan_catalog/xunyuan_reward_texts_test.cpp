@@ -1273,6 +1273,13 @@ TEST(RewardTexts, ReaderKnowsWhatADroppedGrowthLeftBehind) {
          result, false},
         {"{actor}认出幡上灵纹是一套聚灵阵图，抄录下来交给阵堂。", raising("defense"), free_choice,
          result, true},
+        // Driven back on a choice that takes nothing.
+        {"{actor}冒着风雷硬拔阵旗，被雷弧逼退了几回，阵旗终究没拔动，只拾回几块震落的阵法石。",
+         reward_of("formation_stone", 10), free_choice, result, false},
+        {"{actor}冒着风雷硬拔阵旗，雷弧接连打在旗杆上，阵旗终究没拔动，只拾回几块震落的阵法石。",
+         reward_of("formation_stone", 10), free_choice, result, true},
+        {"{actor}冒着风雷硬拔阵旗，被雷弧逼退了几回。", raising("defense", -1.0), free_choice,
+         result, true},
         // Watching leads into what it gave.
         {"{actor}停舟片刻让他画完，温书白收笔那一划如剑出鞘，{actor}看在眼里，画上的小舟与明月，"
          "她看了很久。",
