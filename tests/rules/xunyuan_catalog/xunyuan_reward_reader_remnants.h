@@ -98,6 +98,10 @@ const char* const WATCHED = "看在眼里";
 // of what was said.
 const char* const SPOKEN[] = {"说", "笑"};
 
+// The actor's own old wound healing ("连旧伤都隐隐好转") is 体魄 grown; one healed for another
+// ("替他疗好旧伤") is a deed.
+const char* const HEALED[] = {"好转", "痊愈", "愈合"};
+
 // The actor driven back ("被雷弧逼退了几回") on a choice that takes nothing is a setback it
 // does not pay for, as much as one thrown back.
 const char* const DRIVEN_BACK[] = {"逼退", "震退"};
@@ -165,6 +169,14 @@ void remnant_contradictions(std::string_view text, const Dict& reward, const Dic
                 if (by != std::u32string::npos && at - by <= DRIVEN_BACK_REACH)
                     out.push_back(where + "the actor driven back, but the choice takes nothing");
             }
+        for (const char* word : HEALED)
+            if (actor && !item && !granted(reward, "stats/vitality") &&
+                clause.find(U"旧伤") != std::u32string::npos &&
+                clause.find(u32(word)) != std::u32string::npos &&
+                clause.find_first_of(U"替助为") == std::u32string::npos)
+                out.push_back(where +
+                              "an old wound told healed, but the reward does not raise "
+                              "vitality");
         bool spoken = false;
         for (const char* word : SPOKEN)
             spoken = spoken || before.find(u32(word)) != std::u32string::npos;

@@ -1280,6 +1280,13 @@ TEST(RewardTexts, ReaderKnowsWhatADroppedGrowthLeftBehind) {
          reward_of("formation_stone", 10), free_choice, result, true},
         {"{actor}冒着风雷硬拔阵旗，被雷弧逼退了几回。", raising("defense", -1.0), free_choice,
          result, true},
+        // The actor's old wound healing is 体魄; healing another's is a deed.
+        {"{actor}下泉浸泡调息，暖流走遍四肢百骸，连旧伤都隐隐好转。", raising("defense"),
+         free_choice, result, false},
+        {"{actor}下泉浸泡调息，暖流走遍四肢百骸，连旧伤都隐隐好转。", raising("vitality"),
+         free_choice, result, true},
+        {"{actor}先替他疗好旧伤，楚云深说这伤拖了三年。", raising("comprehension"), free_choice,
+         result, true},
         // Watching leads into what it gave.
         {"{actor}停舟片刻让他画完，温书白收笔那一划如剑出鞘，{actor}看在眼里，画上的小舟与明月，"
          "她看了很久。",
