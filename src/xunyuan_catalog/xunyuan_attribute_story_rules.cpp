@@ -299,7 +299,8 @@ std::string untrue_growth_dropped(std::string_view text, const Dict& reward) {
         at = to + length;
     }
     std::vector<Piece> kept;
-    bool dropped = false;
+    std::vector<bool> headed;
+    bool dropped = false, carry = false;
     for (const Piece& p : pieces) {
         bool untrue = false, keep = false;
         for (const std::string& key : clause_growths(p.clause))
@@ -307,18 +308,24 @@ std::string untrue_growth_dropped(std::string_view text, const Dict& reward) {
         for (std::string_view w : KEEPS_CLAUSE)
             keep = keep || p.clause.find(w) != std::string_view::npos;
         if (!untrue || keep) {
+            // "{actor}道心更定，修为大涨" without its first clause is the actor's cultivation
+            // still, not that of whoever the clause before names.
+            headed.push_back(carry && p.clause.rfind("修为", 0) == 0);
             kept.push_back(p);
+            carry = false;
             continue;
         }
         dropped = true;
+        carry = p.clause.rfind("{actor}", 0) == 0 && p.end == "，";
         // "A，B。" without B reads "A。".
         if (p.end != "，" && !kept.empty() && kept.back().end == "，") kept.back().end = p.end;
     }
     if (!dropped || kept.empty()) return std::string(text);
     std::string out;
-    for (const Piece& p : kept) {
-        out += p.clause;
-        out += p.end;
+    for (size_t i = 0; i < kept.size(); ++i) {
+        if (headed[i]) out += "{actor}";
+        out += kept[i].clause;
+        out += kept[i].end;
     }
     return out;
 }
