@@ -971,6 +971,31 @@ TEST(RewardTexts, ReaderKnowsALeadInLeftByACut) {
     });
 }
 
+// Growth told far behind its attribute's word, or a state of it told settled, is a promise of
+// that attribute as much as a near growth word.
+TEST(RewardTexts, ReaderKnowsGrowthToldFarBehindOrSettled) {
+    const Dict free_choice{{"cost", "none"}};
+    const Dict low_price{{"cost", "low"}};
+    const Teller result;
+    expect_readings({
+        {"{actor}趁他喘息时参读碑文，才知井中镇着的是一头吃人的老妖，筋骨也在井边寒气里熬得更健。",
+         raising("comprehension"), free_choice, result, false},
+        {"{actor}趁他喘息时参读碑文，才知井中镇着的是一头吃人的老妖，筋骨也在井边寒气里熬得更健。",
+         raising("vitality"), free_choice, result, true},
+        {"{actor}趁他喘息时参读碑文，才知井中镇着的是一头吃人的老妖，见识也长了几分。",
+         raising("comprehension"), free_choice, result, true},
+        {"{actor}花灵石请符镇住灯座，寒意尽散，心境安定。", raising("comprehension"), low_price,
+         result, false},
+        {"{actor}花灵石请符镇住灯座，寒意尽散，心境安定。", raising("initiative"), low_price,
+         result, true},
+        {"{actor}花灵石请符镇住灯座，寒意尽散，看出了绿焰的来由。", raising("comprehension"),
+         low_price, result, true},
+        // Another's word nearer the growth takes it.
+        {"{actor}运起身法绕到阵后，众人的守势也在一阵阵鼓声里更稳。", raising("defense"),
+         free_choice, result, true},
+    });
+}
+
 // A sect token or formation stone used up for a deed is a price no choice asks.
 TEST(RewardTexts, ReaderKnowsTokensNoChoiceAsks) {
     const Dict medium_price{{"cost", "medium"}};

@@ -1,0 +1,74 @@
+#pragma once
+
+// Growth told far behind the word of its attribute ("筋骨也在井边寒气里熬得更健"), or told as
+// a settled state of it ("心境安定"): a promise of that attribute as much as a near growth word.
+// Read beside growth_promises, which reads the near growth words.
+
+#include "xunyuan_reward_reader_words.h"
+
+namespace reward_texts_test {
+
+// A clause may carry its attribute's word and its growth word on either end of a deed
+// ("筋骨也在井边寒气里熬得更健").
+constexpr size_t FAR_GROWTH_REACH = 14;
+// A state told settled beside the word of an attribute ("心境安定").
+const char* const SETTLED[] = {"安定"};
+// Growth behind one of these is theirs ("见识过那位剑修的手段后修为大涨").
+const char* const GROWING_TOO[] = {"修为", "灵石", "玄晶", "阵法石", "宗门令"};
+
+std::vector<StrongPromise> far_or_settled_growth_promises(std::string_view text) {
+    static const auto words = [] {
+        auto out = attribute_words();
+        for (const auto& row : MORE_ATTRIBUTE_WORDS) out.emplace_back(u32(row[1]), row[0]);
+        return out;
+    }();
+    static const std::vector<std::u32string> harms = harm_words();
+    auto starts = [](const std::u32string& clause, size_t pos, const char* word) {
+        return clause.compare(pos, u32(word).size(), u32(word)) == 0;
+    };
+    std::vector<StrongPromise> out;
+    for_each_clause(text, [&](const std::u32string& clause) {
+        for (const std::u32string& h : harms)
+            if (clause.find(h) != std::u32string::npos) return;
+        std::vector<std::string> keys;
+        for (const auto& [word, key] : words)
+            for (size_t at = clause.find(word); at != std::u32string::npos;
+                 at = clause.find(word, at + 1)) {
+                for (size_t pos = at + word.size(); pos < clause.size(); ++pos) {
+                    const size_t distance = pos - at - word.size();
+                    if (distance > FAR_GROWTH_REACH) break;
+                    if (GROWTH_AVERTED.find(clause[pos]) != std::u32string::npos) break;
+                    bool nearer = false;
+                    for (const auto& [other, unused] : words)
+                        nearer = nearer || clause.compare(pos, other.size(), other) == 0;
+                    for (const char* w : GROWING_TOO) nearer = nearer || starts(clause, pos, w);
+                    if (nearer) break;
+                    bool grown = false;
+                    // Near growth words are growth_promises' to read.
+                    if (distance > GROWTH_REACH) {
+                        for (const char* g : GROWTH) grown = grown || starts(clause, pos, g);
+                        for (const char* g : STRONG_GROWTH) grown = grown || starts(clause, pos, g);
+                    }
+                    for (const char* g : SETTLED)
+                        grown = grown || (distance <= GROWTH_REACH && starts(clause, pos, g));
+                    if (!grown) continue;
+                    if (std::find(keys.begin(), keys.end(), key) == keys.end()) keys.push_back(key);
+                    break;
+                }
+            }
+        for (const std::string& key : keys) out.push_back({key, utf8_encode(clause)});
+    });
+    return out;
+}
+
+void far_or_settled_growth_contradictions(std::string_view text, const Dict& reward,
+                                          std::vector<std::string>& out) {
+    // A recruit's result tells the candidate's growth, not the actor's.
+    if (reward.has("recruit")) return;
+    for (const StrongPromise& p : far_or_settled_growth_promises(text))
+        if (!granted(reward, "stats/" + p.attribute))
+            out.push_back("“" + p.clause + "”: " + p.attribute +
+                          " told grown or settled, but the reward does not raise it");
+}
+
+}  // namespace reward_texts_test
