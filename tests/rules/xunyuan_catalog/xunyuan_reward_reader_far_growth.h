@@ -2,7 +2,8 @@
 
 // Growth told far behind the word of its attribute ("筋骨也在井边寒气里熬得更健"), or told as
 // a settled state of it ("心境安定"): a promise of that attribute as much as a near growth word.
-// Read beside growth_promises, which reads the near growth words.
+// Read beside growth_promises, which reads the near growth words. And an insight read out of a
+// text, a lesson the reward must pay.
 
 #include "xunyuan_reward_reader_words.h"
 
@@ -69,6 +70,33 @@ void far_or_settled_growth_contradictions(std::string_view text, const Dict& rew
         if (!granted(reward, "stats/" + p.attribute))
             out.push_back("“" + p.clause + "”: " + p.attribute +
                           " told grown or settled, but the reward does not raise it");
+}
+
+// Something read out of a text ("读出几处从前没留意的字眼") is an insight: it pays 悟性 or
+// cultivation, or the text tells the growth it pays.
+const char* const INSIGHTS_READ[] = {"读出"};
+const char* const TALES[] = {"旧事", "往事", "来历"};
+
+void read_insight_contradictions(std::string_view text, const Dict& reward, const Teller& teller,
+                                 std::vector<std::string>& out) {
+    if (teller.label || reward.has("recruit") || granted(reward, "stats/comprehension") ||
+        granted(reward, "martial_exp"))
+        return;
+    for (const char* key : ITEM_KEYS)
+        if (reward.has(key)) return;
+    for (const StrongPromise& p : growth_promises(text))
+        if (granted(reward, "stats/" + p.attribute)) return;
+    for_each_clause(text, [&](const std::u32string& clause) {
+        // A past read out ("读出一段开山时的旧事") is a tale, not a lesson.
+        for (const char* tale : TALES)
+            if (clause.find(u32(tale)) != std::u32string::npos) return;
+        for (const char* word : INSIGHTS_READ)
+            for (size_t at : actions_of(clause, word))
+                if (!averted(clause, at))
+                    out.push_back("“" + utf8_encode(clause) +
+                                  "”: an insight read, but the reward raises neither 悟性 nor "
+                                  "cultivation and the text tells no growth it pays");
+    });
 }
 
 }  // namespace reward_texts_test

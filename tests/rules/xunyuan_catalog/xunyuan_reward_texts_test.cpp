@@ -993,6 +993,21 @@ TEST(RewardTexts, ReaderKnowsGrowthToldFarBehindOrSettled) {
         // Another's word nearer the growth takes it.
         {"{actor}运起身法绕到阵后，众人的守势也在一阵阵鼓声里更稳。", raising("defense"),
          free_choice, result, true},
+        // An insight read out of a text pays 悟性 or cultivation.
+        {"{actor}对着玉简诵完全篇，读出几处从前没留意的字眼。", raising("vitality"), free_choice,
+         result, false},
+        {"{actor}对着玉简诵完全篇，读出几处从前没留意的字眼。", raising("comprehension"),
+         free_choice, result, true},
+        {"{actor}拓下印文，读出祖师立宗时的心法要旨。", reward_of("martial_exp", "small_exp"),
+         free_choice, result, true},
+        {"{actor}与郑伯同翻旧账，读出两宗往来的古法。", raising("defense"), free_choice, result,
+         false},
+        {"{actor}与郑伯同翻旧账，读出两宗守山的古法，守御见长。", raising("defense"), free_choice,
+         result, true},
+        {"{actor}搬来梯子抄录钟上的铭文，读出一段开山时的旧事。", raising("vitality"), free_choice,
+         result, true},
+        {"{actor}对着玉简一口气诵完全篇，气息绵长不乱，胸腹间暖意融融，体魄更健。",
+         raising("vitality"), free_choice, result, true},
     });
 }
 
