@@ -1,9 +1,10 @@
 #pragma once
 
-// Growth told far behind the word of its attribute ("筋骨也在井边寒气里熬得更健"), or told as
-// a settled state of it ("心境安定"): a promise of that attribute as much as a near growth word.
-// Read beside growth_promises, which reads the near growth words. And an insight read out of a
-// text, a lesson the reward must pay.
+// Growth told far behind the word of its attribute ("筋骨也在井边寒气里熬得更健"), told as a
+// settled state of it ("心境安定") or as its word honed ("磨砺了出手"): a promise of that
+// attribute as much as a near growth word. Read beside growth_promises, which reads the near
+// growth words. And an insight read out of a text, a lesson the reward must pay, and one growth
+// told twice.
 
 #include "xunyuan_reward_reader_words.h"
 
@@ -14,6 +15,9 @@ namespace reward_texts_test {
 constexpr size_t FAR_GROWTH_REACH = 14;
 // A state told settled beside the word of an attribute ("心境安定").
 const char* const SETTLED[] = {"安定"};
+// A word honed ("反震之力磨砺了出手", "练出了一手稳当的守势") is that attribute grown.
+const char* const HONED[] = {"磨砺了", "磨炼了", "砥砺了", "练出了"};
+constexpr size_t HONED_REACH = 4;
 // Growth behind one of these is theirs ("见识过那位剑修的手段后修为大涨").
 const char* const GROWING_TOO[] = {"修为", "灵石", "玄晶", "阵法石", "宗门令"};
 
@@ -35,6 +39,14 @@ std::vector<StrongPromise> far_or_settled_growth_promises(std::string_view text)
         for (const auto& [word, key] : words)
             for (size_t at = clause.find(word); at != std::u32string::npos;
                  at = clause.find(word, at + 1)) {
+                for (const char* verb : HONED) {
+                    const std::u32string v = u32(verb);
+                    const size_t by = clause.rfind(v, at);
+                    if (by != std::u32string::npos && by + v.size() <= at &&
+                        at - by - v.size() <= HONED_REACH &&
+                        std::find(keys.begin(), keys.end(), key) == keys.end())
+                        keys.push_back(key);
+                }
                 for (size_t pos = at + word.size(); pos < clause.size(); ++pos) {
                     const size_t distance = pos - at - word.size();
                     if (distance > FAR_GROWTH_REACH) break;
@@ -72,9 +84,10 @@ void far_or_settled_growth_contradictions(std::string_view text, const Dict& rew
                           " told grown or settled, but the reward does not raise it");
 }
 
-// Something read out of a text ("读出几处从前没留意的字眼") is an insight: it pays 悟性 or
-// cultivation, or the text tells the growth it pays.
-const char* const INSIGHTS_READ[] = {"读出"};
+// Something read out of a text ("读出几处从前没留意的字眼") or a way another details
+// ("细述了新丹的炼法") is an insight: it pays 悟性 or cultivation, or the text tells the growth
+// it pays.
+const char* const INSIGHTS_READ[] = {"读出", "细述"};
 const char* const TALES[] = {"旧事", "往事", "来历"};
 
 void read_insight_contradictions(std::string_view text, const Dict& reward, const Teller& teller,
@@ -96,6 +109,40 @@ void read_insight_contradictions(std::string_view text, const Dict& reward, cons
                     out.push_back("“" + utf8_encode(clause) +
                                   "”: an insight read, but the reward raises neither 悟性 nor "
                                   "cultivation and the text tells no growth it pays");
+    });
+}
+
+// One attribute told grown by the same words in two clauses of a text ("{actor}身法见长，又踩着
+// 潮头往返滩涂，步法见长") is a growth a layer added beside the one the story tells.
+void doubled_growth_contradictions(std::string_view text, std::vector<std::string>& out) {
+    struct Told {
+        std::u32string phrase;  // an attribute's word with its growth word behind it
+        std::string attribute;
+        std::u32string growth;
+    };
+    static const std::vector<Told> phrases = [] {
+        auto words = attribute_words();
+        for (const auto& row : MORE_ATTRIBUTE_WORDS) words.emplace_back(u32(row[1]), row[0]);
+        std::vector<Told> out;
+        for (const auto& [word, key] : words)
+            for (const char* g : GROWTH) out.push_back({word + u32(g), key, u32(g)});
+        return out;
+    }();
+    // "attribute/growth word", and the clause that told it
+    std::vector<std::pair<std::u32string, std::u32string>> told;
+    bool doubled = false;
+    for_each_clause(text, [&](const std::u32string& clause) {
+        for (const Told& t : phrases) {
+            if (doubled || clause.find(t.phrase) == std::u32string::npos) continue;
+            const std::u32string growth = u32(t.attribute) + U"/" + t.growth;
+            for (const auto& [seen, where] : told)
+                if (seen == growth && where != clause && !doubled) {
+                    doubled = true;
+                    out.push_back("“" + utf8_encode(where) + "”, “" + utf8_encode(clause) +
+                                  "”: " + t.attribute + " told grown twice");
+                }
+            told.emplace_back(growth, clause);
+        }
     });
 }
 

@@ -1006,6 +1006,24 @@ TEST(RewardTexts, ReaderKnowsGrowthToldFarBehindOrSettled) {
          result, true},
         {"{actor}搬来梯子抄录钟上的铭文，读出一段开山时的旧事。", raising("vitality"), free_choice,
          result, true},
+        {"{actor}指出丹方里一味辅药可以减半，霞如绮托人送来一封谢帖，细述了新丹的炼法。",
+         raising("speed"), free_choice, result, false},
+        {"{actor}指出丹方里一味辅药可以减半，霞如绮托人捎来口信，说新丹已经炼成。",
+         raising("speed"), free_choice, result, true},
+        // The same growth told twice is one a layer added beside the story's own.
+        {"{actor}请沧角讲解潮信，随它踏着潮头走了几趟，{actor}身法见长，又踩着潮头往返滩涂，步法"
+         "见长。",
+         raising("speed"), free_choice, result, false},
+        {"{actor}请沧角讲解潮信，随它看了半日江口的潮起潮落，又踩着潮头往返滩涂，步法见长。",
+         raising("speed"), free_choice, result, true},
+        {"{actor}守着灵竹，心境澄明，道心更定。", raising("initiative"), free_choice, result, true},
+        // A word honed is that attribute grown.
+        {"{actor}把符线引进护山阵焚化，反震之力磨砺了出手。", raising("defense"), free_choice,
+         result, false},
+        {"{actor}把符线引进护山阵焚化，反震之力磨砺了出手。", raising("attack"), free_choice,
+         result, true},
+        {"{actor}把符线引进护山阵焚化，顶住阵光的反震，守势更稳。", raising("defense"), free_choice,
+         result, true},
         {"{actor}对着玉简一口气诵完全篇，气息绵长不乱，胸腹间暖意融融，体魄更健。",
          raising("vitality"), free_choice, result, true},
     });
