@@ -84,10 +84,10 @@ void far_or_settled_growth_contradictions(std::string_view text, const Dict& rew
                           " told grown or settled, but the reward does not raise it");
 }
 
-// Something read out of a text ("读出几处从前没留意的字眼") or a way another details
-// ("细述了新丹的炼法") is an insight: it pays 悟性 or cultivation, or the text tells the growth
-// it pays.
-const char* const INSIGHTS_READ[] = {"读出", "细述"};
+// Something read out of a text ("读出几处从前没留意的字眼"), a way another details ("细述了
+// 新丹的炼法") or a thing come to be known ("识得玄晶矿相") is an insight: it pays 悟性 or
+// cultivation, or the text tells the growth it pays.
+const char* const INSIGHTS_READ[] = {"读出", "细述", "识得"};
 const char* const TALES[] = {"旧事", "往事", "来历"};
 
 void read_insight_contradictions(std::string_view text, const Dict& reward, const Teller& teller,

@@ -1010,6 +1010,10 @@ TEST(RewardTexts, ReaderKnowsGrowthToldFarBehindOrSettled) {
          raising("speed"), free_choice, result, false},
         {"{actor}指出丹方里一味辅药可以减半，霞如绮托人捎来口信，说新丹已经炼成。",
          raising("speed"), free_choice, result, true},
+        {"{actor}跟着灵雀寻到晶屑所在，识得玄晶矿相。", raising("initiative"), free_choice, result,
+         false},
+        {"{actor}跟着灵雀寻到晶屑所在，一路不急不躁，道心更定。", raising("initiative"),
+         free_choice, result, true},
         // The same growth told twice is one a layer added beside the story's own.
         {"{actor}请沧角讲解潮信，随它踏着潮头走了几趟，{actor}身法见长，又踩着潮头往返滩涂，步法"
          "见长。",
