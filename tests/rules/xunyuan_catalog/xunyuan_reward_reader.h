@@ -799,6 +799,7 @@ std::vector<std::string> contradictions(std::string_view text, const Dict& rewar
     far_or_settled_growth_contradictions(text, reward, out);
     read_insight_contradictions(text, reward, teller, out);
     doubled_growth_contradictions(text, out);
+    mind_sense_contradictions(text, reward, out);
     // A lost duel's story tells of the defeat, which is its harm.
     if (!teller.lost_duel)
         for (const Harm& h : harms_to_actor(text, teller)) {

@@ -146,4 +146,29 @@ void doubled_growth_contradictions(std::string_view text, std::vector<std::strin
     });
 }
 
+// The actor's spirit sense told stronger ("神识比往日坚固了许多") is the mind grown: 道心, 守御
+// or 悟性, or cultivation.
+const char* const MIND_SENSE = "神识";
+const char* const MIND_GROWN[] = {"坚固", "更强", "更稳", "更凝", "凝实", "大涨", "大进", "见长"};
+constexpr size_t MIND_REACH = 6;
+
+void mind_sense_contradictions(std::string_view text, const Dict& reward,
+                               std::vector<std::string>& out) {
+    for (const char* key :
+         {"stats/initiative", "stats/defense", "stats/comprehension", "martial_exp"})
+        if (granted(reward, key)) return;
+    for_each_clause(text, [&](const std::u32string& clause) {
+        const size_t at = clause.find(u32(MIND_SENSE));
+        if (at == std::u32string::npos) return;
+        for (const char* g : MIND_GROWN)
+            if (const size_t by = clause.find(u32(g), at);
+                by != std::u32string::npos && by - at <= MIND_REACH + 2 && !averted(clause, by)) {
+                out.push_back("“" + utf8_encode(clause) +
+                              "”: the mind told grown, but the reward raises neither 道心, 守御, "
+                              "悟性 nor cultivation");
+                return;
+            }
+    });
+}
+
 }  // namespace reward_texts_test

@@ -1014,6 +1014,15 @@ TEST(RewardTexts, ReaderKnowsGrowthToldFarBehindOrSettled) {
          false},
         {"{actor}跟着灵雀寻到晶屑所在，一路不急不躁，道心更定。", raising("initiative"),
          free_choice, result, true},
+        // The spirit sense grown is the mind's growth.
+        {"{actor}护住心神不被千年记忆冲散，出来时神识比往日坚固了许多。", raising("speed", 3),
+         free_choice, result, false},
+        {"{actor}护住心神不被千年记忆冲散，出来时神识比往日坚固了许多。", raising("defense", 3),
+         free_choice, result, true},
+        {"{actor}护住心神不被千年记忆冲散，一圈圈疾退而出，进退间轻灵了许多。", raising("speed", 3),
+         free_choice, result, true},
+        {"{actor}以神识探遍宝船，把船纹与灯号一一记下。", raising("speed"), free_choice, result,
+         true},
         // The same growth told twice is one a layer added beside the story's own.
         {"{actor}请沧角讲解潮信，随它踏着潮头走了几趟，{actor}身法见长，又踩着潮头往返滩涂，步法"
          "见长。",
