@@ -89,6 +89,9 @@ void far_or_settled_growth_contradictions(std::string_view text, const Dict& rew
 // cultivation, or the text tells the growth it pays.
 const char* const INSIGHTS_READ[] = {"读出", "细述", "识得"};
 const char* const TALES[] = {"旧事", "往事", "来历"};
+// A principle worked out ("推出其中火理") is one too.
+const char* const PRINCIPLE_WORKED_OUT[] = {"推出", "推敲出", "想通"};
+const char32_t PRINCIPLE = U'理';
 
 void read_insight_contradictions(std::string_view text, const Dict& reward, const Teller& teller,
                                  std::vector<std::string>& out) {
@@ -109,6 +112,12 @@ void read_insight_contradictions(std::string_view text, const Dict& reward, cons
                     out.push_back("“" + utf8_encode(clause) +
                                   "”: an insight read, but the reward raises neither 悟性 nor "
                                   "cultivation and the text tells no growth it pays");
+        for (const char* word : PRINCIPLE_WORKED_OUT)
+            if (const size_t at = clause.find(u32(word));
+                at != std::u32string::npos && clause.find(PRINCIPLE, at) != std::u32string::npos)
+                out.push_back("“" + utf8_encode(clause) +
+                              "”: a principle worked out, but the reward raises neither 悟性 nor "
+                              "cultivation and the text tells no growth it pays");
     });
 }
 

@@ -1023,6 +1023,13 @@ TEST(RewardTexts, ReaderKnowsGrowthToldFarBehindOrSettled) {
          free_choice, result, true},
         {"{actor}以神识探遍宝船，把船纹与灯号一一记下。", raising("speed"), free_choice, result,
          true},
+        {"{actor}记下火中晨露的纹路，推出其中火理。", raising("speed"), free_choice, result, false},
+        {"{actor}记下火中晨露的纹路，推出其中火理，悟性见长。", raising("comprehension"),
+         free_choice, result, true},
+        {"{actor}记下火中晨露的纹路，又添柴压火熬了一夜。", raising("speed"), free_choice, result,
+         true},
+        {"{actor}与季长庚核对残经，推出末篇藏在古寺。", raising("vitality"), free_choice, result,
+         true},
         // The same growth told twice is one a layer added beside the story's own.
         {"{actor}请沧角讲解潮信，随它踏着潮头走了几趟，{actor}身法见长，又踩着潮头往返滩涂，步法"
          "见长。",
