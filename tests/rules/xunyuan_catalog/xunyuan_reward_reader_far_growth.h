@@ -13,8 +13,9 @@ namespace reward_texts_test {
 // A clause may carry its attribute's word and its growth word on either end of a deed
 // ("筋骨也在井边寒气里熬得更健").
 constexpr size_t FAR_GROWTH_REACH = 14;
-// A state told settled beside the word of an attribute ("心境安定").
-const char* const SETTLED[] = {"安定"};
+// A state told settled or a word told strengthened beside the word of an attribute ("心境安定",
+// "筋骨随之增强").
+const char* const SETTLED[] = {"安定", "增强"};
 // A word honed ("反震之力磨砺了出手", "练出了一手稳当的守势") is that attribute grown.
 const char* const HONED[] = {"磨砺了", "磨炼了", "砥砺了", "练出了"};
 constexpr size_t HONED_REACH = 4;
@@ -85,9 +86,9 @@ void far_or_settled_growth_contradictions(std::string_view text, const Dict& rew
 }
 
 // Something read out of a text ("读出几处从前没留意的字眼"), a way another details ("细述了
-// 新丹的炼法") or a thing come to be known ("识得玄晶矿相") is an insight: it pays 悟性 or
-// cultivation, or the text tells the growth it pays.
-const char* const INSIGHTS_READ[] = {"读出", "细述", "识得"};
+// 新丹的炼法") or a thing come to be known ("识得玄晶矿相", "认得几味生僻灵草") is an insight: it
+// pays 悟性 or cultivation, or the text tells the growth it pays.
+const char* const INSIGHTS_READ[] = {"读出", "细述", "识得", "认得几"};
 const char* const TALES[] = {"旧事", "往事", "来历"};
 // A principle worked out ("推出其中火理") is one too.
 const char* const PRINCIPLE_WORKED_OUT[] = {"推出", "推敲出", "想通"};

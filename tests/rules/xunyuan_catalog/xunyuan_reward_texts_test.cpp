@@ -990,6 +990,11 @@ TEST(RewardTexts, ReaderKnowsGrowthToldFarBehindOrSettled) {
          result, true},
         {"{actor}花灵石请符镇住灯座，寒意尽散，看出了绿焰的来由。", raising("comprehension"),
          low_price, result, true},
+        {"{actor}散去浮气重聚真元，根基更厚，筋骨随之增强。", raising("attack"), free_choice,
+         result, false},
+        {"{actor}散去浮气重聚真元，根基更厚，筋骨随之增强。", raising("vitality"), free_choice,
+         result, true},
+        {"{actor}散去浮气重聚真元，根基更厚。", raising("attack"), free_choice, result, true},
         // Another's word nearer the growth takes it.
         {"{actor}运起身法绕到阵后，众人的守势也在一阵阵鼓声里更稳。", raising("defense"),
          free_choice, result, true},
@@ -1029,6 +1034,10 @@ TEST(RewardTexts, ReaderKnowsGrowthToldFarBehindOrSettled) {
         {"{actor}记下火中晨露的纹路，又添柴压火熬了一夜。", raising("speed"), free_choice, result,
          true},
         {"{actor}与季长庚核对残经，推出末篇藏在古寺。", raising("vitality"), free_choice, result,
+         true},
+        {"{actor}逐株辨药补记入账，认得几味生僻灵草。", raising("vitality"), free_choice, result,
+         false},
+        {"{actor}逐株辨药补记入账，搬了一整日药筐。", raising("vitality"), free_choice, result,
          true},
         // The same growth told twice is one a layer added beside the story's own.
         {"{actor}请沧角讲解潮信，随它踏着潮头走了几趟，{actor}身法见长，又踩着潮头往返滩涂，步法"
