@@ -1039,6 +1039,14 @@ TEST(RewardTexts, ReaderKnowsGrowthToldFarBehindOrSettled) {
          false},
         {"{actor}逐株辨药补记入账，搬了一整日药筐。", raising("vitality"), free_choice, result,
          true},
+        {"{actor}记下潮时，推出潮声变调的规律，宗门赏下玄晶。",
+         Dict{{"recruit_jade", 20}, {"stats", Dict{{"attack", 2.0}}}}, free_choice, result, false},
+        {"{actor}在裂口外守了一日，看清开合的规律。", reward_of("recruit_jade", 10), free_choice,
+         result, false},
+        {"{actor}每走十步折竹作记，看出幻阵绕圈的规律，走了出去，悟性见长。",
+         raising("comprehension"), free_choice, result, true},
+        {"{actor}在裂口外守了一日，看准裂口合拢前拾回几粒玄晶。", reward_of("recruit_jade", 10),
+         free_choice, result, true},
         // The same growth told twice is one a layer added beside the story's own.
         {"{actor}请沧角讲解潮信，随它踏着潮头走了几趟，{actor}身法见长，又踩着潮头往返滩涂，步法"
          "见长。",
