@@ -800,6 +800,7 @@ std::vector<std::string> contradictions(std::string_view text, const Dict& rewar
     read_insight_contradictions(text, reward, teller, out);
     doubled_growth_contradictions(text, out);
     mind_sense_contradictions(text, reward, out);
+    traded_thing_contradictions(text, reward, out);
     // A lost duel's story tells of the defeat, which is its harm.
     if (!teller.lost_duel)
         for (const Harm& h : harms_to_actor(text, teller)) {

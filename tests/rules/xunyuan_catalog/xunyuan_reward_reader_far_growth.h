@@ -190,4 +190,26 @@ void mind_sense_contradictions(std::string_view text, const Dict& reward,
     });
 }
 
+// A thing traded in a deal ("请宋墨以一张护身符换墨") comes to hand: the reward gives an item.
+const std::u32string TRADED_UNITS = U"张枚件块颗把只";
+const char32_t TRADED = U'换';
+
+void traded_thing_contradictions(std::string_view text, const Dict& reward,
+                                 std::vector<std::string>& out) {
+    for (const char* key : ITEM_KEYS)
+        if (reward.has(key)) return;
+    for_each_clause(text, [&](const std::u32string& clause) {
+        if (mentions_a_resource(clause)) return;
+        for (size_t at = clause.find(U"以一"); at != std::u32string::npos;
+             at = clause.find(U"以一", at + 1))
+            if (at + 2 < clause.size() &&
+                TRADED_UNITS.find(clause[at + 2]) != std::u32string::npos &&
+                clause.find(TRADED, at + 3) != std::u32string::npos) {
+                out.push_back("“" + utf8_encode(clause) +
+                              "”: a thing traded, but the reward gives no item");
+                return;
+            }
+    });
+}
+
 }  // namespace reward_texts_test

@@ -1047,6 +1047,13 @@ TEST(RewardTexts, ReaderKnowsGrowthToldFarBehindOrSettled) {
          raising("comprehension"), free_choice, result, true},
         {"{actor}在裂口外守了一日，看准裂口合拢前拾回几粒玄晶。", reward_of("recruit_jade", 10),
          free_choice, result, true},
+        // A thing traded comes to hand.
+        {"{actor}请宋墨以一张护身符换墨，符成灵光护体。", raising("comprehension"), free_choice,
+         result, false},
+        {"{actor}以墨为酬请宋墨当面画符，看清运笔之序，悟性见长。", raising("comprehension"),
+         free_choice, result, true},
+        {"{actor}替行商以一张旧图换回十枚玄晶，收进宗门库房。", reward_of("recruit_jade", 10),
+         free_choice, result, true},
         // The same growth told twice is one a layer added beside the story's own.
         {"{actor}请沧角讲解潮信，随它踏着潮头走了几趟，{actor}身法见长，又踩着潮头往返滩涂，步法"
          "见长。",
