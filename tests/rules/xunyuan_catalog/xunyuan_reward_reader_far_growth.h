@@ -90,12 +90,12 @@ void far_or_settled_growth_contradictions(std::string_view text, const Dict& rew
 // pays 悟性 or cultivation, or the text tells the growth it pays.
 const char* const INSIGHTS_READ[] = {"读出", "细述", "识得", "认得几"};
 const char* const TALES[] = {"旧事", "往事", "来历"};
-// A principle worked out ("推出其中火理") or a pattern worked out or seen ("推出潮声变调的规律",
-// "看清开合的规律") is one too.
+// A principle worked out ("推出其中火理") or a pattern or knack worked out or seen ("推出潮声变调
+// 的规律", "看清开合的规律", "看出雾气流转的门道") is one too.
 const char* const PRINCIPLE_WORKED_OUT[] = {"推出", "推敲出", "想通"};
 const char32_t PRINCIPLE = U'理';
 const char* const PATTERN_SEEN[] = {"推出", "推算出", "看清", "看出", "摸清"};
-const char* const PATTERN = "规律";
+const char* const PATTERNS[] = {"规律", "门道"};
 
 void read_insight_contradictions(std::string_view text, const Dict& reward, const Teller& teller,
                                  std::vector<std::string>& out) {
@@ -123,11 +123,13 @@ void read_insight_contradictions(std::string_view text, const Dict& reward, cons
                               "”: a principle worked out, but the reward raises neither 悟性 nor "
                               "cultivation and the text tells no growth it pays");
         for (const char* word : PATTERN_SEEN)
-            if (const size_t at = clause.find(u32(word));
-                at != std::u32string::npos && clause.find(u32(PATTERN), at) != std::u32string::npos)
-                out.push_back("“" + utf8_encode(clause) +
-                              "”: a pattern worked out, but the reward raises neither 悟性 nor "
-                              "cultivation and the text tells no growth it pays");
+            for (const char* pattern : PATTERNS)
+                if (const size_t at = clause.find(u32(word));
+                    at != std::u32string::npos &&
+                    clause.find(u32(pattern), at) != std::u32string::npos)
+                    out.push_back("“" + utf8_encode(clause) +
+                                  "”: a pattern worked out, but the reward raises neither 悟性 "
+                                  "nor cultivation and the text tells no growth it pays");
     });
 }
 

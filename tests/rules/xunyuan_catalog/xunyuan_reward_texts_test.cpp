@@ -1047,6 +1047,10 @@ TEST(RewardTexts, ReaderKnowsGrowthToldFarBehindOrSettled) {
          raising("comprehension"), free_choice, result, true},
         {"{actor}在裂口外守了一日，看准裂口合拢前拾回几粒玄晶。", reward_of("recruit_jade", 10),
          free_choice, result, true},
+        {"{actor}绕阵门走了三圈，看出雾气流转的门道。", raising("speed"), free_choice, result,
+         false},
+        {"{actor}绕阵门走了三圈，看着雾气随身流转，脚下越走越轻。", raising("speed"), free_choice,
+         result, true},
         // A thing traded comes to hand.
         {"{actor}请宋墨以一张护身符换墨，符成灵光护体。", raising("comprehension"), free_choice,
          result, false},
