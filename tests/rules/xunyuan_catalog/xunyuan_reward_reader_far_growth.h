@@ -16,6 +16,10 @@ constexpr size_t FAR_GROWTH_REACH = 14;
 // A state told settled or a word told strengthened beside the word of an attribute ("心境安定",
 // "筋骨随之增强").
 const char* const SETTLED[] = {"安定", "增强"};
+// A word grown by degrees ("掌风越扇越沉") is that attribute grown.
+const char32_t BY_DEGREES = U'越';
+// Words of an attribute the stories use beside the reader's ("掌风越扇越沉").
+const char* const FAR_ATTRIBUTE_WORDS[][2] = {{"attack", "掌风"}};
 // A word honed ("反震之力磨砺了出手", "练出了一手稳当的守势") is that attribute grown.
 const char* const HONED[] = {"磨砺了", "磨炼了", "砥砺了", "练出了"};
 constexpr size_t HONED_REACH = 4;
@@ -26,6 +30,7 @@ std::vector<StrongPromise> far_or_settled_growth_promises(std::string_view text)
     static const auto words = [] {
         auto out = attribute_words();
         for (const auto& row : MORE_ATTRIBUTE_WORDS) out.emplace_back(u32(row[1]), row[0]);
+        for (const auto& row : FAR_ATTRIBUTE_WORDS) out.emplace_back(u32(row[1]), row[0]);
         return out;
     }();
     static const std::vector<std::u32string> harms = harm_words();
@@ -65,6 +70,8 @@ std::vector<StrongPromise> far_or_settled_growth_promises(std::string_view text)
                     }
                     for (const char* g : SETTLED)
                         grown = grown || (distance <= GROWTH_REACH && starts(clause, pos, g));
+                    grown = grown || (distance <= GROWTH_REACH && clause[pos] == BY_DEGREES &&
+                                      pos + 2 < clause.size() && clause[pos + 2] == BY_DEGREES);
                     if (!grown) continue;
                     if (std::find(keys.begin(), keys.end(), key) == keys.end()) keys.push_back(key);
                     break;

@@ -995,6 +995,13 @@ TEST(RewardTexts, ReaderKnowsGrowthToldFarBehindOrSettled) {
         {"{actor}散去浮气重聚真元，根基更厚，筋骨随之增强。", raising("vitality"), free_choice,
          result, true},
         {"{actor}散去浮气重聚真元，根基更厚。", raising("attack"), free_choice, result, true},
+        // A word grown by degrees.
+        {"{actor}以掌风把毒瘴扇回沼面，掌风越扇越沉。", raising("comprehension"), free_choice,
+         result, false},
+        {"{actor}替泉翁挑着石料一趟趟往返于山道，身法越走越轻快。", raising("speed"), free_choice,
+         result, true},
+        {"{actor}以掌风把毒瘴扇回沼面，看出瘴气随风回卷的走向。", raising("comprehension"),
+         free_choice, result, true},
         // Another's word nearer the growth takes it.
         {"{actor}运起身法绕到阵后，众人的守势也在一阵阵鼓声里更稳。", raising("defense"),
          free_choice, result, true},
