@@ -796,11 +796,7 @@ std::vector<std::string> contradictions(std::string_view text, const Dict& rewar
     never_priced_contradictions(text, out);
     offering_setback_and_insight_contradictions(text, reward, choice, teller, out);
     collected_rent_contradictions(text, choice, teller, out);
-    far_or_settled_growth_contradictions(text, reward, out);
-    read_insight_contradictions(text, reward, teller, out);
-    doubled_growth_contradictions(text, out);
-    mind_sense_contradictions(text, reward, out);
-    traded_thing_contradictions(text, reward, out);
+    far_growth_insight_and_trade_contradictions(text, reward, teller, out);
     // A lost duel's story tells of the defeat, which is its harm.
     if (!teller.lost_duel)
         for (const Harm& h : harms_to_actor(text, teller)) {

@@ -221,4 +221,15 @@ void traded_thing_contradictions(std::string_view text, const Dict& reward,
     });
 }
 
+// Every rule of this header, as the reader gathers its contradictions.
+void far_growth_insight_and_trade_contradictions(std::string_view text, const Dict& reward,
+                                                 const Teller& teller,
+                                                 std::vector<std::string>& out) {
+    far_or_settled_growth_contradictions(text, reward, out);
+    read_insight_contradictions(text, reward, teller, out);
+    doubled_growth_contradictions(text, out);
+    mind_sense_contradictions(text, reward, out);
+    traded_thing_contradictions(text, reward, out);
+}
+
 }  // namespace reward_texts_test
