@@ -125,6 +125,11 @@ TEST(AttributeStories, UntrueGrowthIsDropped) {
          "{actor}守着晨露炼了一夜。"},
         {"见识与灵石俱是大涨。", Dict(), "见识与灵石俱是大涨。"},
         {"心境更定。", Dict(), "心境更定。"},
+        // The actor of a dropped clause stays with the growth told after it.
+        {"{actor}回信致谢，掌柜大为感佩，{actor}道心更宽，修为大涨。",
+         Dict{{"martial_exp", "medium_exp"}}, "{actor}回信致谢，掌柜大为感佩，{actor}修为大涨。"},
+        {"{actor}守住药库，{actor}道心更稳，掌柜悻悻离去。", raising("defense"),
+         "{actor}守住药库，掌柜悻悻离去。"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(untrue_growth_dropped(c.text, c.reward), c.kept) << c.text;

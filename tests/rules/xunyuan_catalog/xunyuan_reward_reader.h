@@ -7,6 +7,7 @@
 #include "xunyuan_reward_reader_discourse.h"
 #include "xunyuan_reward_reader_outlay.h"
 #include "xunyuan_reward_reader_remnants.h"
+#include "xunyuan_reward_reader_far_growth.h"
 #include "xunyuan_reward_reader_words.h"
 
 namespace reward_texts_test {
@@ -804,6 +805,7 @@ std::vector<std::string> contradictions(std::string_view text, const Dict& rewar
     growth_before_contradictions(text, reward, out);
     far_growth_contradictions(text, reward, out);
     remnant_contradictions(text, reward, choice, teller, out);
+    far_growth_insight_and_trade_contradictions(text, reward, teller, out);
     // A lost duel's story tells of the defeat, which is its harm.
     if (!teller.lost_duel)
         for (const Harm& h : harms_to_actor(text, teller)) {

@@ -971,6 +971,119 @@ TEST(RewardTexts, ReaderKnowsALeadInLeftByACut) {
     });
 }
 
+// Growth told far behind its attribute's word, or a state of it told settled, is a promise of
+// that attribute as much as a near growth word.
+TEST(RewardTexts, ReaderKnowsGrowthToldFarBehindOrSettled) {
+    const Dict free_choice{{"cost", "none"}};
+    const Dict low_price{{"cost", "low"}};
+    const Teller result;
+    expect_readings({
+        {"{actor}趁他喘息时参读碑文，才知井中镇着的是一头吃人的老妖，筋骨也在井边寒气里熬得更健。",
+         raising("comprehension"), free_choice, result, false},
+        {"{actor}趁他喘息时参读碑文，才知井中镇着的是一头吃人的老妖，筋骨也在井边寒气里熬得更健。",
+         raising("vitality"), free_choice, result, true},
+        {"{actor}趁他喘息时参读碑文，才知井中镇着的是一头吃人的老妖，见识也长了几分。",
+         raising("comprehension"), free_choice, result, true},
+        {"{actor}花灵石请符镇住灯座，寒意尽散，心境安定。", raising("comprehension"), low_price,
+         result, false},
+        {"{actor}花灵石请符镇住灯座，寒意尽散，心境安定。", raising("initiative"), low_price,
+         result, true},
+        {"{actor}花灵石请符镇住灯座，寒意尽散，看出了绿焰的来由。", raising("comprehension"),
+         low_price, result, true},
+        {"{actor}散去浮气重聚真元，根基更厚，筋骨随之增强。", raising("attack"), free_choice,
+         result, false},
+        {"{actor}散去浮气重聚真元，根基更厚，筋骨随之增强。", raising("vitality"), free_choice,
+         result, true},
+        {"{actor}散去浮气重聚真元，根基更厚。", raising("attack"), free_choice, result, true},
+        // A word grown by degrees.
+        {"{actor}以掌风把毒瘴扇回沼面，掌风越扇越沉。", raising("comprehension"), free_choice,
+         result, false},
+        {"{actor}替泉翁挑着石料一趟趟往返于山道，身法越走越轻快。", raising("speed"), free_choice,
+         result, true},
+        {"{actor}以掌风把毒瘴扇回沼面，看出瘴气随风回卷的走向。", raising("comprehension"),
+         free_choice, result, true},
+        // Another's word nearer the growth takes it.
+        {"{actor}运起身法绕到阵后，众人的守势也在一阵阵鼓声里更稳。", raising("defense"),
+         free_choice, result, true},
+        // An insight read out of a text pays 悟性 or cultivation.
+        {"{actor}对着玉简诵完全篇，读出几处从前没留意的字眼。", raising("vitality"), free_choice,
+         result, false},
+        {"{actor}对着玉简诵完全篇，读出几处从前没留意的字眼。", raising("comprehension"),
+         free_choice, result, true},
+        {"{actor}拓下印文，读出祖师立宗时的心法要旨。", reward_of("martial_exp", "small_exp"),
+         free_choice, result, true},
+        {"{actor}与郑伯同翻旧账，读出两宗往来的古法。", raising("defense"), free_choice, result,
+         false},
+        {"{actor}与郑伯同翻旧账，读出两宗守山的古法，守御见长。", raising("defense"), free_choice,
+         result, true},
+        {"{actor}搬来梯子抄录钟上的铭文，读出一段开山时的旧事。", raising("vitality"), free_choice,
+         result, true},
+        {"{actor}指出丹方里一味辅药可以减半，霞如绮托人送来一封谢帖，细述了新丹的炼法。",
+         raising("speed"), free_choice, result, false},
+        {"{actor}指出丹方里一味辅药可以减半，霞如绮托人捎来口信，说新丹已经炼成。",
+         raising("speed"), free_choice, result, true},
+        {"{actor}跟着灵雀寻到晶屑所在，识得玄晶矿相。", raising("initiative"), free_choice, result,
+         false},
+        {"{actor}跟着灵雀寻到晶屑所在，一路不急不躁，道心更定。", raising("initiative"),
+         free_choice, result, true},
+        // The spirit sense grown is the mind's growth.
+        {"{actor}护住心神不被千年记忆冲散，出来时神识比往日坚固了许多。", raising("speed", 3),
+         free_choice, result, false},
+        {"{actor}护住心神不被千年记忆冲散，出来时神识比往日坚固了许多。", raising("initiative", 3),
+         free_choice, result, true},
+        {"{actor}护住心神不被千年记忆冲散，一圈圈疾退而出，进退间轻灵了许多。", raising("speed", 3),
+         free_choice, result, true},
+        {"{actor}以神识探遍宝船，把船纹与灯号一一记下。", raising("speed"), free_choice, result,
+         true},
+        {"{actor}记下火中晨露的纹路，推出其中火理。", raising("speed"), free_choice, result, false},
+        {"{actor}记下火中晨露的纹路，推出其中火理，悟性见长。", raising("comprehension"),
+         free_choice, result, true},
+        {"{actor}记下火中晨露的纹路，又添柴压火熬了一夜。", raising("speed"), free_choice, result,
+         true},
+        {"{actor}与季长庚核对残经，推出末篇藏在古寺。", raising("vitality"), free_choice, result,
+         true},
+        {"{actor}逐株辨药补记入账，认得几味生僻灵草。", raising("vitality"), free_choice, result,
+         false},
+        {"{actor}逐株辨药补记入账，搬了一整日药筐。", raising("vitality"), free_choice, result,
+         true},
+        {"{actor}记下潮时，推出潮声变调的规律，宗门赏下玄晶。",
+         Dict{{"recruit_jade", 20}, {"stats", Dict{{"attack", 2.0}}}}, free_choice, result, false},
+        {"{actor}在裂口外守了一日，看清开合的规律。", reward_of("recruit_jade", 10), free_choice,
+         result, false},
+        {"{actor}每走十步折竹作记，看出幻阵绕圈的规律，走了出去，悟性见长。",
+         raising("comprehension"), free_choice, result, true},
+        {"{actor}在裂口外守了一日，看准裂口合拢前拾回几粒玄晶。", reward_of("recruit_jade", 10),
+         free_choice, result, true},
+        {"{actor}绕阵门走了三圈，看出雾气流转的门道。", raising("speed"), free_choice, result,
+         false},
+        {"{actor}绕阵门走了三圈，看着雾气随身流转，脚下越走越轻。", raising("speed"), free_choice,
+         result, true},
+        // A thing traded comes to hand.
+        {"{actor}请宋墨以一张护身符换墨，符成灵光护体。", raising("comprehension"), free_choice,
+         result, false},
+        {"{actor}以墨为酬请宋墨当面画符，看清运笔之序，悟性见长。", raising("comprehension"),
+         free_choice, result, true},
+        {"{actor}替行商以一张旧图换回十枚玄晶，收进宗门库房。", reward_of("recruit_jade", 10),
+         free_choice, result, true},
+        // The same growth told twice is one a layer added beside the story's own.
+        {"{actor}请沧角讲解潮信，随它踏着潮头走了几趟，{actor}身法见长，又踩着潮头往返滩涂，步法"
+         "见长。",
+         raising("speed"), free_choice, result, false},
+        {"{actor}请沧角讲解潮信，随它看了半日江口的潮起潮落，又踩着潮头往返滩涂，步法见长。",
+         raising("speed"), free_choice, result, true},
+        {"{actor}守着灵竹，心境澄明，道心更定。", raising("initiative"), free_choice, result, true},
+        // A word honed is that attribute grown.
+        {"{actor}把符线引进护山阵焚化，反震之力磨砺了出手。", raising("defense"), free_choice,
+         result, false},
+        {"{actor}把符线引进护山阵焚化，反震之力磨砺了出手。", raising("attack"), free_choice,
+         result, true},
+        {"{actor}把符线引进护山阵焚化，顶住阵光的反震，守势更稳。", raising("defense"), free_choice,
+         result, true},
+        {"{actor}对着玉简一口气诵完全篇，气息绵长不乱，胸腹间暖意融融，体魄更健。",
+         raising("vitality"), free_choice, result, true},
+    });
+}
+
 // A sect token or formation stone used up for a deed is a price no choice asks.
 TEST(RewardTexts, ReaderKnowsTokensNoChoiceAsks) {
     const Dict medium_price{{"cost", "medium"}};
