@@ -519,6 +519,48 @@ TEST_F(MainScreenTest, DeathNoticeLeavesTheListOnlyOnceShown) {
     EXPECT_EQ(host->state().get_array("pending_lifespan_notices").size(), 1u);
 }
 
+// The split notice wears the game's short frame, centred, with its art and its styled words:
+// built from its layout it had no frame, no reputation icon and a bare button.
+TEST_F(MainScreenTest, SplitNoticeWearsTheShortFrameWithItsArt) {
+    screen->show_main_screen();
+    main_screen::open_department_unlock_dialog(*host, {"山门院", "游历堂", "会盟阁"}, "外务堂",
+                                               [] {});
+    Node* dialog = host->dialog_stack()->dialog("notice_dialog");
+    ASSERT_NE(dialog, nullptr);
+    auto* tags = to_control(dialog->find_child("DepartmentTags"));
+    ASSERT_NE(tags, nullptr);
+    Control* panel = to_control(tags->get_parent());
+    ASSERT_NE(panel, nullptr);
+    EXPECT_FLOAT_EQ(panel->get_size().x, 668);
+    EXPECT_GE(panel->get_size().y, 500);
+    EXPECT_EQ(panel->get_position(), (Vector2(750, 1334) - panel->get_size()) * 0.5f)
+        << "centred on the design canvas";
+    EXPECT_NE(panel->get_node(ui::TEMPLATE_NODE_NAME), nullptr) << "the popup frame";
+    auto* icon = dynamic_cast<TextureRect*>(dialog->find_child("ReputationIcon"));
+    ASSERT_NE(icon, nullptr);
+    EXPECT_NE(icon->texture, nullptr);
+    EXPECT_EQ(icon->get_rect(), Rect2(166, 12, 36, 36));
+    for (const char* name : {"PowerLabel", "PowerValue"}) {
+        auto* l = dynamic_cast<Label*>(dialog->find_child(name));
+        ASSERT_NE(l, nullptr) << name;
+        EXPECT_EQ(l->get_theme_font_size("font_size"), 25) << name;
+        EXPECT_EQ(l->get_theme_color("font_color"), Color::from_html("#21160d")) << name;
+        EXPECT_EQ(l->get_theme_color("font_outline_color"), Color::from_html("#fff4be")) << name;
+        EXPECT_EQ(l->get_theme_constant("outline_size"), 1) << name;
+    }
+    EXPECT_EQ(dynamic_cast<Label*>(dialog->find_child("PowerValue"))->get_text(), "+30");
+    auto* confirm = dynamic_cast<TextureButton*>(dialog->find_child("ConfirmButton"));
+    ASSERT_NE(confirm, nullptr);
+    EXPECT_NE(confirm->texture_normal, nullptr);
+    auto* caption = confirm->get_node_as<Label>("Label");
+    ASSERT_NE(caption, nullptr);
+    EXPECT_EQ(caption->get_theme_font_size("font_size"), 30);
+    EXPECT_EQ(caption->get_text(), "确定");
+    auto* tag = dynamic_cast<Control*>(dialog->find_child("Tag03"));
+    ASSERT_NE(tag, nullptr);
+    EXPECT_EQ(tag->get_rect(), Rect2(34 + 2 * 166, 0, 150, 74)) << "the row centred in 550";
+}
+
 TEST_F(MainScreenTest, UnlockNoticeForOpenedHallsShowsNoReputation) {
     screen->show_main_screen();
     bool closed = false;
