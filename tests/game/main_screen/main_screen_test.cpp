@@ -22,6 +22,7 @@
 #include "people/chatter_catalog.h"
 #include "people/portrait_rules.h"
 #include "sect/monthly_advance_rules.h"
+#include "sect/org_chart_map_rules.h"
 #include "ui/covered_text.h"
 #include "ui/floating_gain.h"
 #include "ui/popup_template.h"
@@ -575,6 +576,34 @@ TEST_F(MainScreenTest, UnlockNoticeForOpenedHallsShowsNoReputation) {
     ASSERT_TRUE(driver.tap(path_of(dialog->find_child("ConfirmButton"))).ok);
     driver.advance(0.5);
     EXPECT_TRUE(closed);
+}
+
+// Every connector line is the one grain picture tinted with the line colour over its dark
+// outline; the lines were flat colour.
+TEST_F(MainScreenTest, ConnectorLinesShareTheGrainTintedWithTheLineColour) {
+    add_members(4);
+    screen->show_main_screen();
+    driver.frame();
+    int lines = 0, outlines = 0;
+    const Texture* grain = nullptr;
+    for (const auto& child : screen->connector_layer()->children()) {
+        if (child->get_name() == "ConnectorBow") continue;
+        if (auto* line = dynamic_cast<TextureRect*>(child.get())) {
+            ++lines;
+            EXPECT_EQ(line->texture_path, sect::CONNECTOR_GRAIN_PATH);
+            ASSERT_NE(line->texture, nullptr);
+            if (!grain) grain = line->texture.get();
+            EXPECT_EQ(line->texture.get(), grain) << "one shared picture";
+            EXPECT_EQ(line->stretch_mode, StretchMode::Tile);
+            EXPECT_EQ(line->self_modulate, Color::from_html(sect::CONNECTOR_LINE_COLOR));
+            EXPECT_EQ(line->get_z_index(), 1);
+        } else if (auto* outline = dynamic_cast<ColorRect*>(child.get())) {
+            ++outlines;
+            EXPECT_EQ(outline->color, Color::from_html(sect::CONNECTOR_OUTLINE_COLOR));
+        }
+    }
+    EXPECT_GT(lines, 0);
+    EXPECT_EQ(lines, outlines) << "a line on every outline";
 }
 
 TEST_F(MainScreenTest, ChatterSpeaksOverVisibleCardsAndClearsBehindDialogs) {
