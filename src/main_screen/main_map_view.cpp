@@ -71,7 +71,19 @@ void add_connector_to(Control* layer, const Rect2& outline) {
     out->set_draw_reach(0.0f);
     out->mouse_filter = MouseFilter::Ignore;
     layer->add_child(std::move(out));
-    auto line = std::make_unique<ColorRect>(hex(sect::CONNECTOR_LINE_COLOR));
+    // The line is the grain tinted with the line colour (one shared picture for every bar);
+    // without the picture, the plain colour.
+    std::unique_ptr<Control> line;
+    auto grained = std::make_unique<TextureRect>();
+    if (grained->set_texture_path(sect::CONNECTOR_GRAIN_PATH)) {
+        grained->set_name("ConnectorLine");
+        grained->ignore_texture_size = true;
+        grained->stretch_mode = StretchMode::Tile;
+        grained->self_modulate = hex(sect::CONNECTOR_LINE_COLOR);
+        line = std::move(grained);
+    } else {
+        line = std::make_unique<ColorRect>(hex(sect::CONNECTOR_LINE_COLOR));
+    }
     line->set_rect(sect::connector_line_rect(outline));
     line->set_draw_reach(0.0f);
     line->set_z_index(1);

@@ -379,15 +379,20 @@ void open_department_unlock_dialog(main_screen::MainScreenHost& host,
         dialog->add_child_node(std::move(scene.root));
     } else {
         panel = dialog->add_child(make_panel({590, 390}, "short_panel"));
+        add_label(panel, "TitleLabel", "", Rect2(0, 24, 590, 56), 35);
     }
+    // The game's short frame: paper, title plate and title; then centred on the canvas.
+    ui::apply_short_dialog_template(panel, "新的分脉");
+    panel->set_position((Vector2{750, 1334} - panel->get_size()) * 0.5f);
     Label* title = dynamic_cast<Label*>(panel->get_node("TitleLabel"));
-    if (!title) title = add_label(panel, "TitleLabel", "", Rect2(0, 24, 590, 56), 35);
-    title->set_text("新的分脉");
-    ui::style_scene_label(title, 35, dialog_colour("#fff4be"), dialog_colour("#173324"), 4);
+    if (title) {
+        title->set_text("新的分脉");
+        ui::style_scene_label(title, 35, dialog_colour("#fff4be"), dialog_colour("#173324"), 4);
+    }
     Control* tags = to_control(panel->get_node("DepartmentTags"));
     if (!tags) {
         auto made = std::make_unique<Control>("DepartmentTags");
-        made->set_rect(Rect2(20, 110, 550, 74));
+        made->set_rect(Rect2((panel->get_size().x - 550) / 2, 165, 550, 74));
         made->mouse_filter = MouseFilter::Ignore;
         tags = panel->add_child(std::move(made));
     }
@@ -416,22 +421,28 @@ void open_department_unlock_dialog(main_screen::MainScreenHost& host,
     Control* power = to_control(panel->get_node("PowerFrame/PowerContent"));
     if (!power) {
         auto made = std::make_unique<Control>("PowerContent");
-        made->set_rect(Rect2(150, 210, 300, 56));
+        made->set_rect(Rect2((panel->get_size().x - 300) / 2, 282, 300, 56));
         made->mouse_filter = MouseFilter::Ignore;
         power = panel->add_child(std::move(made));
     }
-    if (!power->get_node("PowerLabel"))
-        add_label(power, "PowerLabel", "", Rect2(54, 8, 108, 40), 25, HAlign::Center, "#21160d");
-    if (!power->get_node("PowerValue"))
-        add_label(power, "PowerValue", "", Rect2(206, 8, 54, 40), 25, HAlign::Center, "#21160d");
-    power->get_node_as<Label>("PowerLabel")->set_text("宗门声望");
-    power->get_node_as<Label>("PowerValue")
-        ->set_text(sect::department_unlock_power_text(static_cast<int>(departments.size()), split));
-    if (!power->get_node("ReputationIcon")) {
-        auto icon = ui::make_main_texture_rect("main_reputation", {166, 12}, {36, 36});
-        icon->set_name("ReputationIcon");
-        power->add_child(std::move(icon));
+    // Dark words with a light rim, on the paper.
+    auto power_label = [&](const char* name, const std::string& text, Rect2 rect) {
+        Label* l = add_label(power, name, text, rect, 25, HAlign::Center, "#21160d");
+        l->set_rect(rect);
+        ui::style_scene_label(l, 25, dialog_colour("#21160d"), dialog_colour("#fff4be"), 1);
+    };
+    power_label("PowerLabel", "宗门声望", Rect2(54, 8, 108, 40));
+    power_label("PowerValue",
+                sect::department_unlock_power_text(static_cast<int>(departments.size()), split),
+                Rect2(206, 8, 54, 40));
+    auto* icon = dynamic_cast<TextureRect*>(power->get_node("ReputationIcon"));
+    if (!icon) {
+        auto made = ui::make_main_texture_rect("main_reputation", {166, 12}, {36, 36});
+        made->set_name("ReputationIcon");
+        icon = power->add_child(std::move(made));
     }
+    if (!icon->texture) ui::apply_scene_texture_rect(icon, "main_reputation");
+    icon->set_rect(Rect2(166, 12, 36, 36));
     // Opening a hall grants no reputation: the line shows only for a split.
     power->set_visible(split);
     auto* confirm = dynamic_cast<BaseButton*>(panel->get_node("ConfirmButton"));
@@ -443,6 +454,13 @@ void open_department_unlock_dialog(main_screen::MainScreenHost& host,
         made->set_position({(panel->get_size().x - 220) / 2.0f, panel->get_size().y - 116});
         confirm = panel->add_child(std::move(made));
     }
+    if (auto* t = dynamic_cast<TextureButton*>(confirm); t && !t->texture_normal)
+        ui::apply_scene_texture_button(t, "button_primary");
+    if (auto* label = confirm->get_node_as<Label>("Label")) {
+        label->set_text("确定");
+        ui::style_scene_label(label, 30, dialog_colour("#2b1d10"), dialog_colour("#fff4be"), 3);
+    }
+    ui::PopupTemplate::refresh_dialog(panel);
     auto weak = dialog->weak_ref<Control>();
     confirm->pressed.connect([stack, weak, on_closed] {
         if (!weak.valid()) return;

@@ -33,6 +33,7 @@ inline constexpr float CONNECTOR_BAR_WIDTH = 8.0f;
 inline constexpr float CONNECTOR_LINE_INSET = 1.5f;
 inline constexpr const char* CONNECTOR_OUTLINE_COLOR = "#10251c";
 inline constexpr const char* CONNECTOR_LINE_COLOR = "#316144";
+inline constexpr const char* CONNECTOR_GRAIN_PATH = "美术素材/UI控件/主界面/肌理.jpg";
 inline constexpr float CONNECTOR_BOW_WIDTH = 47.2f;
 inline constexpr float CONNECTOR_BOW_HEIGHT = 45.6f;
 inline constexpr float CONNECTOR_BOW_PROBE_DROP = 12.0f;

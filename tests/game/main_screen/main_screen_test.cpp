@@ -22,6 +22,7 @@
 #include "people/chatter_catalog.h"
 #include "people/portrait_rules.h"
 #include "sect/monthly_advance_rules.h"
+#include "sect/org_chart_map_rules.h"
 #include "ui/covered_text.h"
 #include "ui/floating_gain.h"
 #include "ui/popup_template.h"
@@ -519,6 +520,48 @@ TEST_F(MainScreenTest, DeathNoticeLeavesTheListOnlyOnceShown) {
     EXPECT_EQ(host->state().get_array("pending_lifespan_notices").size(), 1u);
 }
 
+// The split notice wears the game's short frame, centred, with its art and its styled words:
+// built from its layout it had no frame, no reputation icon and a bare button.
+TEST_F(MainScreenTest, SplitNoticeWearsTheShortFrameWithItsArt) {
+    screen->show_main_screen();
+    main_screen::open_department_unlock_dialog(*host, {"山门院", "游历堂", "会盟阁"}, "外务堂",
+                                               [] {});
+    Node* dialog = host->dialog_stack()->dialog("notice_dialog");
+    ASSERT_NE(dialog, nullptr);
+    auto* tags = to_control(dialog->find_child("DepartmentTags"));
+    ASSERT_NE(tags, nullptr);
+    Control* panel = to_control(tags->get_parent());
+    ASSERT_NE(panel, nullptr);
+    EXPECT_FLOAT_EQ(panel->get_size().x, 668);
+    EXPECT_GE(panel->get_size().y, 500);
+    EXPECT_EQ(panel->get_position(), (Vector2(750, 1334) - panel->get_size()) * 0.5f)
+        << "centred on the design canvas";
+    EXPECT_NE(panel->get_node(ui::TEMPLATE_NODE_NAME), nullptr) << "the popup frame";
+    auto* icon = dynamic_cast<TextureRect*>(dialog->find_child("ReputationIcon"));
+    ASSERT_NE(icon, nullptr);
+    EXPECT_NE(icon->texture, nullptr);
+    EXPECT_EQ(icon->get_rect(), Rect2(166, 12, 36, 36));
+    for (const char* name : {"PowerLabel", "PowerValue"}) {
+        auto* l = dynamic_cast<Label*>(dialog->find_child(name));
+        ASSERT_NE(l, nullptr) << name;
+        EXPECT_EQ(l->get_theme_font_size("font_size"), 25) << name;
+        EXPECT_EQ(l->get_theme_color("font_color"), Color::from_html("#21160d")) << name;
+        EXPECT_EQ(l->get_theme_color("font_outline_color"), Color::from_html("#fff4be")) << name;
+        EXPECT_EQ(l->get_theme_constant("outline_size"), 1) << name;
+    }
+    EXPECT_EQ(dynamic_cast<Label*>(dialog->find_child("PowerValue"))->get_text(), "+30");
+    auto* confirm = dynamic_cast<TextureButton*>(dialog->find_child("ConfirmButton"));
+    ASSERT_NE(confirm, nullptr);
+    EXPECT_NE(confirm->texture_normal, nullptr);
+    auto* caption = confirm->get_node_as<Label>("Label");
+    ASSERT_NE(caption, nullptr);
+    EXPECT_EQ(caption->get_theme_font_size("font_size"), 30);
+    EXPECT_EQ(caption->get_text(), "确定");
+    auto* tag = dynamic_cast<Control*>(dialog->find_child("Tag03"));
+    ASSERT_NE(tag, nullptr);
+    EXPECT_EQ(tag->get_rect(), Rect2(34 + 2 * 166, 0, 150, 74)) << "the row centred in 550";
+}
+
 TEST_F(MainScreenTest, UnlockNoticeForOpenedHallsShowsNoReputation) {
     screen->show_main_screen();
     bool closed = false;
@@ -533,6 +576,34 @@ TEST_F(MainScreenTest, UnlockNoticeForOpenedHallsShowsNoReputation) {
     ASSERT_TRUE(driver.tap(path_of(dialog->find_child("ConfirmButton"))).ok);
     driver.advance(0.5);
     EXPECT_TRUE(closed);
+}
+
+// Every connector line is the one grain picture tinted with the line colour over its dark
+// outline; the lines were flat colour.
+TEST_F(MainScreenTest, ConnectorLinesShareTheGrainTintedWithTheLineColour) {
+    add_members(4);
+    screen->show_main_screen();
+    driver.frame();
+    int lines = 0, outlines = 0;
+    const Texture* grain = nullptr;
+    for (const auto& child : screen->connector_layer()->children()) {
+        if (child->get_name() == "ConnectorBow") continue;
+        if (auto* line = dynamic_cast<TextureRect*>(child.get())) {
+            ++lines;
+            EXPECT_EQ(line->texture_path, sect::CONNECTOR_GRAIN_PATH);
+            ASSERT_NE(line->texture, nullptr);
+            if (!grain) grain = line->texture.get();
+            EXPECT_EQ(line->texture.get(), grain) << "one shared picture";
+            EXPECT_EQ(line->stretch_mode, StretchMode::Tile);
+            EXPECT_EQ(line->self_modulate, Color::from_html(sect::CONNECTOR_LINE_COLOR));
+            EXPECT_EQ(line->get_z_index(), 1);
+        } else if (auto* outline = dynamic_cast<ColorRect*>(child.get())) {
+            ++outlines;
+            EXPECT_EQ(outline->color, Color::from_html(sect::CONNECTOR_OUTLINE_COLOR));
+        }
+    }
+    EXPECT_GT(lines, 0);
+    EXPECT_EQ(lines, outlines) << "a line on every outline";
 }
 
 TEST_F(MainScreenTest, ChatterSpeaksOverVisibleCardsAndClearsBehindDialogs) {
