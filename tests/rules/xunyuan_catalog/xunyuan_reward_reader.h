@@ -4,6 +4,7 @@
 // its choice pays and asks, by the words of xunyuan_reward_reader_words.h. Its one includer is
 // xunyuan_reward_texts_test.cpp, whose tests hold each rule to texts that agree and that do not.
 
+#include "xunyuan_reward_reader_mounting.h"
 #include "xunyuan_reward_reader_words.h"
 
 namespace reward_texts_test {
@@ -795,6 +796,7 @@ std::vector<std::string> contradictions(std::string_view text, const Dict& rewar
     never_priced_contradictions(text, out);
     offering_setback_and_insight_contradictions(text, reward, choice, teller, out);
     collected_rent_contradictions(text, choice, teller, out);
+    mounting_growth_contradictions(text, reward, out);
     // A lost duel's story tells of the defeat, which is its harm.
     if (!teller.lost_duel)
         for (const Harm& h : harms_to_actor(text, teller)) {

@@ -985,6 +985,24 @@ TEST(RewardTexts, ReaderKnowsTokensNoChoiceAsks) {
     });
 }
 
+// A force that mounts as the deed goes on tells its attribute raised, by any of its words.
+TEST(RewardTexts, ReaderKnowsAForceThatMounts) {
+    const Dict free_choice{{"cost", "none"}};
+    const Teller result;
+    expect_readings({
+        {"{actor}以掌风把毒瘴扇回沼面，掌风越扇越沉。", raising("comprehension"), free_choice,
+         result, false},
+        {"{actor}以掌风把毒瘴扇回沼面，掌风越扇越沉。", raising("attack"), free_choice, result,
+         true},
+        {"{actor}以掌风把毒瘴扇回沼面，看清了瘴气随风回卷的路数，悟性见长。",
+         raising("comprehension"), free_choice, result, true},
+        {"{actor}沿着山泉来回走了几趟，身法越走越轻快。", raising("speed"), free_choice, result,
+         true},
+        {"{actor}沿着山泉来回走了几趟，步子越迈越稳。", raising("defense"), free_choice, result,
+         false},
+    });
+}
+
 TEST(RewardTexts, ReaderKnowsOfferingsThrowsBackAndInsightsInOtherWords) {
     const Dict free_choice{{"cost", "none"}};
     const Dict low_price{{"cost", "low"}};
