@@ -797,6 +797,7 @@ std::vector<std::string> contradictions(std::string_view text, const Dict& rewar
     offering_setback_and_insight_contradictions(text, reward, choice, teller, out);
     collected_rent_contradictions(text, choice, teller, out);
     mounting_growth_contradictions(text, reward, out);
+    far_growth_contradictions(text, reward, out);
     // A lost duel's story tells of the defeat, which is its harm.
     if (!teller.lost_duel)
         for (const Harm& h : harms_to_actor(text, teller)) {

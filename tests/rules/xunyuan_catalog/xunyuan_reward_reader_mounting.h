@@ -1,8 +1,8 @@
 #pragma once
 
-// The reader's rules for growth told without a growth word: a force that mounts as the deed
-// goes on ("掌风越扇越沉", "身法越走越轻快") tells its attribute raised. Included by
-// xunyuan_reward_reader.h, which calls mounting_growth_contradictions with its other rules.
+// The reader's rules for growth the growth-word table misses: a force that mounts as the deed
+// goes on ("掌风越扇越沉"), a growth word far from its attribute, the mind's sense grown. Included
+// by xunyuan_reward_reader.h, which calls these with its other rules.
 
 #include "xunyuan_reward_reader_words.h"
 
@@ -10,8 +10,8 @@ namespace reward_texts_test {
 
 // A blow's or a step's force, beside the attribute words: what mounts in these stories.
 const char* const MOUNTING_FORCES[][2] = {
-    {"attack", "掌风"}, {"attack", "拳风"}, {"attack", "剑风"}, {"attack", "刀风"},
-    {"attack", "掌劲"}, {"speed", "步子"},
+    {"attack", "掌风"}, {"attack", "拳风"}, {"attack", "剑风"},
+    {"attack", "刀风"}, {"attack", "掌劲"}, {"speed", "步子"},
 };
 // How far "越" may stand behind the force, and its second "越" behind the first.
 constexpr size_t MOUNTING_REACH = 2;
@@ -38,6 +38,35 @@ void mounting_growth_contradictions(std::string_view text, const Dict& reward,
                     out.push_back("“" + utf8_encode(clause) + "”: " + key +
                                   " told mounting, but the reward does not raise it");
             }
+    });
+}
+
+// "更健" is the body's own growth word: a clause holding it tells 体魄 grown, however far it
+// stands from the body's word ("筋骨也在井边寒气里熬得更健").
+const char* const BODY_GROWTH = "更健";
+// The mind's sense grown ("神识比往日坚固了许多") tells 道心 or 悟性, or cultivation.
+const char* const MIND_SENSE = "神识";
+const char* const MIND_SENSE_GROWTH[] = {"坚固", "凝实", "清明", "更", "增长", "大涨", "许多"};
+
+void far_growth_contradictions(std::string_view text, const Dict& reward,
+                               std::vector<std::string>& out) {
+    if (reward.has("recruit")) return;
+    for_each_clause(text, [&](const std::u32string& clause) {
+        const std::string where = "“" + utf8_encode(clause) + "”: ";
+        if (const size_t at = clause.find(u32(BODY_GROWTH)); at != std::u32string::npos &&
+                                                             !averted(clause, at) &&
+                                                             !granted(reward, "stats/vitality"))
+            out.push_back(where + "vitality told grown, but the reward does not raise it");
+        const size_t sense = clause.find(u32(MIND_SENSE));
+        if (sense == std::u32string::npos) return;
+        bool grown = false;
+        for (const char* g : MIND_SENSE_GROWTH)
+            grown = grown || clause.find(u32(g), sense) != std::u32string::npos;
+        if (grown && !granted(reward, "stats/initiative") &&
+            !granted(reward, "stats/comprehension") && !granted(reward, "martial_exp"))
+            out.push_back(where +
+                          "the mind's sense told grown, but the reward raises neither 道心, 悟性 "
+                          "nor cultivation");
     });
 }
 

@@ -1003,6 +1003,24 @@ TEST(RewardTexts, ReaderKnowsAForceThatMounts) {
     });
 }
 
+// A growth word far from its attribute, and the mind's sense grown, tell growth too.
+TEST(RewardTexts, ReaderKnowsGrowthFarFromItsWordAndTheMindsSense) {
+    const Dict free_choice{{"cost", "none"}};
+    const Teller result;
+    const char* const well = "{actor}参读碑文，才知井中镇着老妖，筋骨也在井边寒气里熬得更健。";
+    const char* const ring = "{actor}护住心神不被千年记忆冲散，出来时神识比往日坚固了许多。";
+    expect_readings({
+        {well, raising("comprehension"), free_choice, result, false},
+        {well, raising("vitality"), free_choice, result, true},
+        {"{actor}参读碑文，才知井中镇着老妖，悟性见长。", raising("comprehension"), free_choice,
+         result, true},
+        {ring, raising("speed", 3), free_choice, result, false},
+        {ring, raising("initiative", 3), free_choice, result, true},
+        {"{actor}护住心神不被千年记忆冲散，出来时双脚轻若无物。", raising("speed", 3), free_choice,
+         result, true},
+    });
+}
+
 TEST(RewardTexts, ReaderKnowsOfferingsThrowsBackAndInsightsInOtherWords) {
     const Dict free_choice{{"cost", "none"}};
     const Dict low_price{{"cost", "low"}};
