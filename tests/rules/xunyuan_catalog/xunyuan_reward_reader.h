@@ -798,6 +798,7 @@ std::vector<std::string> contradictions(std::string_view text, const Dict& rewar
     collected_rent_contradictions(text, choice, teller, out);
     mounting_growth_contradictions(text, reward, out);
     far_growth_contradictions(text, reward, out);
+    doubled_growth_contradictions(text, out);
     // A lost duel's story tells of the defeat, which is its harm.
     if (!teller.lost_duel)
         for (const Harm& h : harms_to_actor(text, teller)) {

@@ -1,8 +1,8 @@
 #pragma once
 
 // The reader's rules for growth the growth-word table misses: a force that mounts as the deed
-// goes on ("掌风越扇越沉"), a growth word far from its attribute, the mind's sense grown. Included
-// by xunyuan_reward_reader.h, which calls these with its other rules.
+// goes on ("掌风越扇越沉"), a growth word far from its attribute, the mind's sense grown, one
+// growth told twice. Included by xunyuan_reward_reader.h, which calls these with its other rules.
 
 #include "xunyuan_reward_reader_words.h"
 
@@ -68,6 +68,27 @@ void far_growth_contradictions(std::string_view text, const Dict& reward,
                           "the mind's sense told grown, but the reward raises neither 道心, 悟性 "
                           "nor cultivation");
     });
+}
+
+// One attribute told grown twice by its endings ("身法见长，又踩着潮头往返滩涂，步法见长") is
+// two endings stacked by layers, not a story; a state beside its growth ("心境澄明，道心更定")
+// is not an ending.
+const char* const GROWTH_ENDINGS[] = {"见长", "渐长", "略长", "长进", "精进", "大进",
+                                      "大涨", "更健", "更稳", "更定", "更熟"};
+
+void doubled_growth_contradictions(std::string_view text, std::vector<std::string>& out) {
+    std::vector<StrongPromise> ended;
+    for (const StrongPromise& p : growth_promises(text)) {
+        bool ending = false;
+        for (const char* e : GROWTH_ENDINGS)
+            ending = ending || u32(p.clause).find(u32(e)) != std::u32string::npos;
+        if (ending) ended.push_back(p);
+    }
+    for (size_t i = 0; i < ended.size(); ++i)
+        for (size_t j = i + 1; j < ended.size(); ++j)
+            if (ended[i].attribute == ended[j].attribute && ended[i].clause != ended[j].clause)
+                out.push_back("“" + ended[j].clause + "”: " + ended[j].attribute +
+                              " told grown twice");
 }
 
 }  // namespace reward_texts_test

@@ -1003,8 +1003,9 @@ TEST(RewardTexts, ReaderKnowsAForceThatMounts) {
     });
 }
 
-// A growth word far from its attribute, and the mind's sense grown, tell growth too.
-TEST(RewardTexts, ReaderKnowsGrowthFarFromItsWordAndTheMindsSense) {
+// A growth word far from its attribute and the mind's sense grown tell growth too; one growth
+// told twice is garbled.
+TEST(RewardTexts, ReaderKnowsGrowthFarFromItsWordTheMindsSenseAndGrowthTwice) {
     const Dict free_choice{{"cost", "none"}};
     const Teller result;
     const char* const well = "{actor}参读碑文，才知井中镇着老妖，筋骨也在井边寒气里熬得更健。";
@@ -1018,6 +1019,13 @@ TEST(RewardTexts, ReaderKnowsGrowthFarFromItsWordAndTheMindsSense) {
         {ring, raising("initiative", 3), free_choice, result, true},
         {"{actor}护住心神不被千年记忆冲散，出来时双脚轻若无物。", raising("speed", 3), free_choice,
          result, true},
+        // One growth told twice by two endings is garbled; a state beside it is not.
+        {"{actor}请沧角讲解潮信，又随它在江口走了几趟，{actor}"
+         "身法见长，又踩着潮头往返滩涂，步法见长。",
+         raising("speed"), free_choice, result, false},
+        {"{actor}请沧角讲解潮信，随它下到江口迎着潮水，又踩着潮头往返滩涂，步法见长。",
+         raising("speed"), free_choice, result, true},
+        {"{actor}守着灵竹，心境澄明，道心更定。", raising("initiative"), free_choice, result, true},
     });
 }
 
