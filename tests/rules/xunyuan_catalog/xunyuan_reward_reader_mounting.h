@@ -2,7 +2,8 @@
 
 // The reader's rules for growth the growth-word table misses: a force that mounts as the deed
 // goes on ("掌风越扇越沉"), a growth word far from its attribute, the mind's sense grown, one
-// growth told twice. Included by xunyuan_reward_reader.h, which calls these with its other rules.
+// growth told twice, a growth honed or a mood settled. Included by xunyuan_reward_reader.h, which
+// calls these with its other rules.
 
 #include "xunyuan_reward_reader_words.h"
 
@@ -89,6 +90,45 @@ void doubled_growth_contradictions(std::string_view text, std::vector<std::strin
             if (ended[i].attribute == ended[j].attribute && ended[i].clause != ended[j].clause)
                 out.push_back("“" + ended[j].clause + "”: " + ended[j].attribute +
                               " told grown twice");
+}
+
+// Growth told with the deed before the attribute ("反震之力磨砺了出手"), and the mind's mood in
+// a word the tables lack ("心绪随笔锋沉静下来"), tell their attribute raised.
+const char* const HONED[] = {"磨砺", "砥砺", "磨炼"};
+constexpr size_t HONED_REACH = 3;
+const char* const MORE_MIND_WORDS[] = {"心绪"};
+
+void honed_and_mood_contradictions(std::string_view text, const Dict& reward,
+                                   std::vector<std::string>& out) {
+    static const auto words = attribute_words();
+    if (reward.has("recruit")) return;
+    for_each_clause(text, [&](const std::u32string& clause) {
+        const std::string where = "“" + utf8_encode(clause) + "”: ";
+        for (const char* honed : HONED)
+            for (size_t at = clause.find(u32(honed)); at != std::u32string::npos;
+                 at = clause.find(u32(honed), at + 1)) {
+                const size_t from = at + u32(honed).size();
+                for (const auto& [word, key] : words) {
+                    const size_t hit = clause.find(word, from);
+                    if (hit != std::u32string::npos && hit - from <= HONED_REACH &&
+                        !granted(reward, "stats/" + key))
+                        out.push_back(where + key +
+                                      " told honed, but the reward does not raise it");
+                }
+            }
+        for (const char* mood : MORE_MIND_WORDS) {
+            const size_t at = clause.find(u32(mood));
+            if (at == std::u32string::npos || granted(reward, "stats/initiative")) continue;
+            for (const char* g : GROWTH) {
+                const size_t hit = clause.find(u32(g), at + 2);
+                if (hit != std::u32string::npos && hit - at - 2 <= GROWTH_REACH) {
+                    out.push_back(where +
+                                  "initiative told grown, but the reward does not raise it");
+                    break;
+                }
+            }
+        }
+    });
 }
 
 }  // namespace reward_texts_test

@@ -1029,6 +1029,26 @@ TEST(RewardTexts, ReaderKnowsGrowthFarFromItsWordTheMindsSenseAndGrowthTwice) {
     });
 }
 
+// A growth honed with the deed before its attribute, and a mood settled in a word of its own.
+TEST(RewardTexts, ReaderKnowsAGrowthHonedAndAMoodSettled) {
+    const Dict free_choice{{"cost", "none"}};
+    const Teller result;
+    expect_readings({
+        {"{actor}把符线引进护山阵焚化，反震之力磨砺了出手。", raising("defense"), free_choice,
+         result, false},
+        {"{actor}把符线引进护山阵焚化，反震之力磨砺了出手。", raising("attack"), free_choice,
+         result, true},
+        {"{actor}把符线引进护山阵焚化，出手压住反震之力，阵光渐稳。", raising("defense"),
+         free_choice, result, true},
+        {"{actor}把残页工工整整誊抄入册，心绪随笔锋沉静下来。", raising("speed"), free_choice,
+         result, false},
+        {"{actor}把残页工工整整誊抄入册，心绪随笔锋沉静下来。", raising("initiative"), free_choice,
+         result, true},
+        {"{actor}把残页工工整整誊抄入册，一坐便是一整日。", raising("speed"), free_choice, result,
+         true},
+    });
+}
+
 TEST(RewardTexts, ReaderKnowsOfferingsThrowsBackAndInsightsInOtherWords) {
     const Dict free_choice{{"cost", "none"}};
     const Dict low_price{{"cost", "low"}};
