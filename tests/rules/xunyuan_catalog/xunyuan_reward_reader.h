@@ -800,6 +800,7 @@ std::vector<std::string> contradictions(std::string_view text, const Dict& rewar
     far_growth_contradictions(text, reward, out);
     doubled_growth_contradictions(text, out);
     honed_and_mood_contradictions(text, reward, out);
+    doubled_lead_contradictions(text, out);
     // A lost duel's story tells of the defeat, which is its harm.
     if (!teller.lost_duel)
         for (const Harm& h : harms_to_actor(text, teller)) {

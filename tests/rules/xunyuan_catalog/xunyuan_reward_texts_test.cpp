@@ -1049,6 +1049,24 @@ TEST(RewardTexts, ReaderKnowsAGrowthHonedAndAMoodSettled) {
     });
 }
 
+// A label set before its story as a sentence, and the story telling that deed again.
+TEST(RewardTexts, ReaderKnowsALeadSentenceToldTwice) {
+    const Dict high_price{{"cost", "high"}};
+    const Dict free_choice{{"cost", "none"}};
+    const Teller result;
+    const Dict jade{{"recruit_jade", 20}, {"stats", Dict{{"defense", 2.0}}}};
+    expect_readings({
+        {"{actor}出资换晶。出资换下鹤群衔来的玄晶，玄翎领着鹤群移去了远峰。", jade, high_price,
+         result, false},
+        {"{actor}出资换晶。鹤群衔来的玄晶尽数换下，玄翎领着鹤群移去了远峰。", jade, high_price,
+         result, true},
+        {"{actor}假扮买家。他假扮买家进了丹坊内堂，幕后主使终于现身。", Dict(), free_choice, result,
+         false},
+        {"{actor}假扮买家。丹坊内堂的帘子一挑，幕后主使终于现身。", Dict(), free_choice, result,
+         true},
+    });
+}
+
 TEST(RewardTexts, ReaderKnowsOfferingsThrowsBackAndInsightsInOtherWords) {
     const Dict free_choice{{"cost", "none"}};
     const Dict low_price{{"cost", "low"}};
