@@ -3,8 +3,8 @@
 // The reader's rules for growth the growth-word table misses: a force that mounts as the deed
 // goes on ("掌风越扇越沉"), a growth word far from its attribute, the mind's sense grown, one
 // growth told twice, a growth honed or a mood settled, a
-// lead sentence told twice. Included by xunyuan_reward_reader.h, which
-// calls these with its other rules.
+// lead sentence told twice, a growth that reads as another's. Included by xunyuan_reward_reader.h,
+// which calls these with its other rules.
 
 #include "xunyuan_reward_reader_words.h"
 
@@ -150,6 +150,44 @@ void doubled_lead_contradictions(std::string_view text, std::vector<std::string>
     if (next < whole.size() && LEAD_PRONOUNS.find(whole[next]) != std::u32string::npos) ++next;
     if (whole.compare(next, deed.size(), deed) == 0)
         out.push_back("“" + std::string(text) + "”: the lead sentence's deed told twice");
+}
+
+// A growth with no one named ("修为大涨") right after another's reaction ("商会掌柜大为感佩",
+// "封岳拱手道谢") reads as theirs, not the actor's. One after another's deed ("程云篆当众点出
+// 其中三处可改之处，守御之法更熟") is the lesson the actor takes, and passes.
+const char* const REACTIONS[] = {"感佩", "服气", "道谢", "叹服", "致谢", "拜谢"};
+
+void growth_of_another_contradictions(std::string_view text, const Teller& teller,
+                                      std::vector<std::string>& out) {
+    if (teller.label) return;
+    static const auto words = [] {
+        auto all = attribute_words();
+        all.emplace_back(U"修为", "cultivation");
+        return all;
+    }();
+    std::u32string last;
+    for_each_clause(text, [&](const std::u32string& clause, bool opens) {
+        const std::u32string before = opens ? std::u32string() : last;
+        last = clause;
+        if (before.empty() || before.rfind(U"{actor}", 0) == 0) return;
+        bool reaction = false;
+        for (const char* r : REACTIONS)
+            reaction = reaction ||
+                       (before.size() >= u32(r).size() &&
+                        before.compare(before.size() - u32(r).size(), u32(r).size(), u32(r)) == 0);
+        if (!reaction) return;
+        bool unnamed_growth = false;
+        for (const auto& [word, key] : words)
+            if (clause.rfind(word, 0) == 0) {
+                for (const char* g : GROWTH)
+                    unnamed_growth = unnamed_growth || clause.find(u32(g)) != std::u32string::npos;
+                for (const char* g : STRONG_GROWTH)
+                    unnamed_growth = unnamed_growth || clause.find(u32(g)) != std::u32string::npos;
+            }
+        if (unnamed_growth)
+            out.push_back("“" + utf8_encode(before) + "，" + utf8_encode(clause) +
+                          "”: a growth after another's deed reads as theirs");
+    });
 }
 
 }  // namespace reward_texts_test

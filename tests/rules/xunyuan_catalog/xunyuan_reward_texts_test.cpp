@@ -1067,6 +1067,26 @@ TEST(RewardTexts, ReaderKnowsALeadSentenceToldTwice) {
     });
 }
 
+// A growth told with no one named right after another's reaction reads as theirs; after
+// another's lesson it is the actor's.
+TEST(RewardTexts, ReaderKnowsAGrowthThatReadsAsAnothers) {
+    const Dict free_choice{{"cost", "none"}};
+    const Teller result;
+    const Dict medium_exp = reward_of("martial_exp", "medium_exp");
+    expect_readings({
+        {"{actor}回信谢过商会的诚意，商会掌柜大为感佩，修为大涨。", medium_exp, free_choice, result,
+         false},
+        {"{actor}回信谢过商会的诚意，商会掌柜大为感佩，{actor}也静下心来修行数日，修为有所长进。",
+         medium_exp, free_choice, result, true},
+        {"{actor}放封岳一行过山，封岳拱手道谢，道心更宽。", raising("initiative"), free_choice,
+         result, false},
+        {"{actor}放封岳一行过山，封岳拱手道谢，{actor}道心更宽。", raising("initiative"),
+         free_choice, result, true},
+        {"{actor}上台演示了一式护身术法，程云篆当众点出其中三处可改之处，守御之法更熟。",
+         raising("defense"), free_choice, Teller{false, "程云篆"}, true},
+    });
+}
+
 TEST(RewardTexts, ReaderKnowsOfferingsThrowsBackAndInsightsInOtherWords) {
     const Dict free_choice{{"cost", "none"}};
     const Dict low_price{{"cost", "low"}};
