@@ -192,6 +192,11 @@ void FeatureUnlockPresenter::refresh(shell::GameHost& game, int batch_ready) {
 void FeatureUnlockPresenter::tick(shell::GameHost& game, double delta) {
     if (!main_live(game)) return;
     FeatureUnlockFlow& f = flow(game);
+    // A main screen built since the last refresh shows every feature open, as built: it gets
+    // its locks in its first frame, not at the next tick.
+    const Control* root = game.main_screen().root_layer();
+    if (f.refresh_key.get_int(0, -1) != static_cast<int64_t>(root->get_instance_id()))
+        refresh(game, -1);
     f.timer += std::max(0.0, delta);
     if (f.timer < FEATURE_UNLOCK_TICK_SECONDS) return;
     f.timer = 0.0;

@@ -52,14 +52,20 @@ bool living_roster(TaskHost& host) {
 bool encounter_affordable(TaskHost& host, int64_t encounters) {
     if (!living_roster(host)) return false;
     const Dict& state = host.state();
-    bool designee = false;
-    const int64_t selected = state.get_int(xunyuan::SELECTED_REGISTRY_KEY, -1);
-    if (selected >= 0)
-        for (const Value& v : roster_of(host)) {
-            Dict p = v.as_dict();
-            if (living(p) && p.get_int("registry_no", -1) == selected) designee = true;
-        }
-    const int64_t cost = xunyuan::token_cost(state, designee);
+    // What the encounter screen charges now: the rates as it reads them (a rate it does not
+    // offer counts once), tripled while it still finds the person chosen.
+    Dict settings;
+    for (const char* key : xunyuan::SETTING_KEYS)
+        settings.set(key, xunyuan::normalized_multiplier(state.find(key)));
+    const Array roster = roster_of(host);
+    const xunyuan::PersonLookup lookup = [&roster](int64_t no) {
+        for (const Value& v : roster)
+            if (const Dict* p = v.if_dict(); p && p->get_int("registry_no", -1) == no) return *p;
+        return Dict();
+    };
+    const bool designee =
+        !xunyuan::living_person(lookup, state.get_int(xunyuan::SELECTED_REGISTRY_KEY, -1)).empty();
+    const int64_t cost = xunyuan::token_cost(settings, designee);
     return state.get_int("aptitude_jade", 0) >= cost * std::max<int64_t>(1, encounters);
 }
 

@@ -195,6 +195,28 @@ TEST_F(FeatureUnlockScreenTest, AllSideShortcutsOpenStandInTheirColumns) {
     for (const Place& p : right) EXPECT_EQ(at(p.path), (Vector2{652, p.y})) << p.path;
 }
 
+// A main screen built anew (here by a reload) never shows a locked feature open, not even
+// for the frames before the flow's next tick.
+TEST_F(FeatureUnlockScreenTest, ARebuiltMainScreenShowsItsLocksFromItsFirstFrame) {
+    state().set("month", 4);
+    state().set("feature_unlock_seen", Array{"formation"});
+    session->frames(12);
+    ASSERT_TRUE(covered("BottomTabs/WarehouseButton"));
+    ASSERT_TRUE(shell::save_game(host()));
+    session->stop();
+    session->start(true);
+    session->run_until_loaded();
+    ASSERT_EQ(host().screen_mode, ScreenMode::MAIN);
+    session->frames(1);
+    EXPECT_TRUE(covered("BottomTabs/WarehouseButton"));
+    EXPECT_TRUE(dynamic_cast<BaseButton*>(button("BottomTabs/WarehouseButton"))->is_disabled());
+    EXPECT_FALSE(covered("FormationShortcutButton"));
+    EXPECT_EQ(at("FormationShortcutButton"), (Vector2{20, 901}));
+    EXPECT_TRUE(covered("SpiritVeinShortcutButton"));
+    EXPECT_FALSE(button("YunyouShortcutButton")->is_visible());
+    EXPECT_FALSE(button("SignInButton")->is_visible());
+}
+
 TEST_F(FeatureUnlockScreenTest, APresentationLeftByALoadNoLongerHoldsTime) {
     state().set("month", 4);
     session->frames(12);

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include "core/utf8.h"
+#include "daily/daily_reward_rules.h"
+#include "facilities/sect_facility_rules.h"
 
 namespace veltmar::tasks {
 namespace {
@@ -81,6 +83,58 @@ TEST(TutorialGuideCopy, EveryEntryHasItsTitleAndABodyOfItsForm) {
     EXPECT_EQ(fallback.get_string("title"), "派遣1个队伍云游");
     check_body("fallback", fallback.get_string("body"), 0, 2);
     EXPECT_EQ(explanation(Dict{{"metric", "no_metric"}}).get_string("title"), "熟悉宗门事务");
+}
+
+// A highlight names the control the lesson points at as its screen labels it, so the player
+// finds the words on the button (the sect's is 升级宗门, the settings' rate 5倍).
+TEST(TutorialGuideCopy, EachHighlightNamesItsControlAsTheScreenLabelsIt) {
+    const struct {
+        const char* metric;
+        const char* label;
+    } rows[] = {{"formations_unlocked", "解锁阵法"},
+                {"formation_upgrades", "升级阵法"},
+                {"sect_challenge_attempts", "挑战"},
+                {"market_purchases", "购买"},
+                {"batch_breakthrough_views", "一键突破"},
+                {"xunyuan_settings_saved", "5倍"},
+                {"xunyuan_settings_saved", "保存设置"},
+                {"market_upgrades", "升级坊市"},
+                {"sect_upgrades", "升级宗门"},
+                {"xuhai_explorations", "虚海远征"},
+                {"xuhai_extractions", "撤离"}};
+    for (const auto& r : rows) {
+        const std::string marked =
+            std::string(GUIDE_HIGHLIGHT_OPEN) + r.label + GUIDE_HIGHLIGHT_CLOSE;
+        EXPECT_NE(explanation(Dict{{"metric", r.metric}}).get_string("body").find(marked),
+                  std::string::npos)
+            << r.metric << " highlights " << r.label;
+    }
+}
+
+// What a body says is the game's: three encounters finish the first task, the alchemy queue
+// has five places, the sign-in runs seven days, offline gains start after one hour away (a
+// 时辰 would be two), a cave opens with each new realm of the sect's people (not its rank),
+// its upgrade takes 界晶 (玄晶 is another resource), brewing takes 药材, and a failed star
+// from the sixteenth on may cost a star; a control is named as it shows (the person card is
+// a plus).
+TEST(TutorialGuideCopy, WhatABodySaysIsTheGames) {
+    const struct {
+        const char* metric;
+        const char* said;
+        const char* never;
+    } rows[] = {
+        {"xunyuan_choices", "三次寻缘", nullptr}, {"alchemy_enqueued", "五个位置", "药草"},
+        {"alchemy_enqueued", "药材", nullptr},    {"sign_in_claims", "七天", nullptr},
+        {"welfare_claims", "满一小时", "时辰"},   {"cave_views", "境界", "品阶"},
+        {"cave_upgrades", "界晶", "玄晶"},        {"refinement_stars", "加号", "点选择角色"},
+        {"refinement_stars", "跌落一星", nullptr}};
+    for (const auto& r : rows) {
+        const std::string body = explanation(Dict{{"metric", r.metric}}).get_string("body");
+        EXPECT_NE(body.find(r.said), std::string::npos) << r.metric << " says " << r.said;
+        if (r.never) EXPECT_EQ(body.find(r.never), std::string::npos) << r.metric << " " << r.never;
+    }
+    EXPECT_EQ(facilities::ALCHEMY_QUEUE_SLOTS, 5);
+    EXPECT_EQ(daily::OFFLINE_REWARD_MIN_SECONDS, 3600);
 }
 
 TEST(TutorialGuideCopy, TheTaskAloneChoosesAndARecordReturnedIsItsOwn) {

@@ -8,6 +8,7 @@
 #include "items/fangshi_rules.h"
 #include "task_test_host.h"
 #include "tasks/task_catalog.h"
+#include "xunyuan/xunyuan_settings_rules.h"
 
 namespace veltmar::tasks {
 namespace {
@@ -45,6 +46,21 @@ TEST_F(AvailabilityTest, TheEncounterTaskNeedsTokensForEveryRemainingEncounter) 
     EXPECT_TRUE(can_complete(host, Dict{{"startup_xunyuan", true}, {"guide", "xunyuan"}}));
     state().set("aptitude_jade", 4);
     EXPECT_FALSE(can_complete(host, Dict{{"startup_xunyuan", true}, {"guide", "xunyuan"}}));
+}
+
+// The cost is the one the encounter screen will charge, with the rates as it reads them: a
+// stored rate it does not offer counts once, and one above its top counts as the top (10).
+TEST_F(AvailabilityTest, TheEncounterCostIsTheOneTheEncounterScreenCharges) {
+    Dict task = row(0);
+    host.set_metric("xunyuan_choices", 1);
+    state().set("aptitude_jade", 2);
+    state().set("xunyuan_funds_multiplier", 4);
+    EXPECT_TRUE(can_complete(host, task)) << "a rate of 4 is not offered: each costs one";
+    state().set("xunyuan_funds_multiplier", 20);
+    state().set("aptitude_jade", 20);
+    EXPECT_TRUE(can_complete(host, task)) << "two encounters at ten tokens each";
+    state().set("aptitude_jade", 19);
+    EXPECT_FALSE(can_complete(host, task));
 }
 
 TEST_F(AvailabilityTest, NobodyAliveMeansNoEncounterNoFormationNoChallenge) {

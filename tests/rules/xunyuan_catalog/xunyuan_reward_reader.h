@@ -4,7 +4,9 @@
 // its choice pays and asks, by the words of xunyuan_reward_reader_words.h. Its one includer is
 // xunyuan_reward_texts_test.cpp, whose tests hold each rule to texts that agree and that do not.
 
+#include "xunyuan_reward_reader_discourse.h"
 #include "xunyuan_reward_reader_mounting.h"
+#include "xunyuan_reward_reader_outlay.h"
 #include "xunyuan_reward_reader_words.h"
 
 namespace reward_texts_test {
@@ -796,10 +798,14 @@ std::vector<std::string> contradictions(std::string_view text, const Dict& rewar
     never_priced_contradictions(text, out);
     offering_setback_and_insight_contradictions(text, reward, choice, teller, out);
     collected_rent_contradictions(text, choice, teller, out);
-    mounting_growth_contradictions(text, reward, out);
+    own_gift_contradictions(text, choice, out);
+    discourse_contradictions(text, reward, teller, out);
+    grown_state_contradictions(text, reward, out);
+    growth_before_contradictions(text, reward, out);
     far_growth_contradictions(text, reward, out);
+    mounting_growth_contradictions(text, reward, out);
     doubled_growth_contradictions(text, out);
-    honed_and_mood_contradictions(text, reward, out);
+    mood_contradictions(text, reward, out);
     doubled_lead_contradictions(text, out);
     growth_of_another_contradictions(text, teller, out);
     // A lost duel's story tells of the defeat, which is its harm.

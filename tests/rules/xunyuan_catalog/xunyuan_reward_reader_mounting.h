@@ -1,10 +1,9 @@
 #pragma once
 
-// The reader's rules for growth the growth-word table misses: a force that mounts as the deed
-// goes on ("掌风越扇越沉"), a growth word far from its attribute, the mind's sense grown, one
-// growth told twice, a growth honed or a mood settled, a
-// lead sentence told twice, a growth that reads as another's. Included by xunyuan_reward_reader.h,
-// which calls these with its other rules.
+// The reader's rules for what the other blocks miss: a force that mounts as the deed goes on
+// ("步子越迈越稳"), one growth told twice, a mood in a word the tables lack, a lead sentence
+// told twice, a growth that reads as another's. Included by xunyuan_reward_reader.h, which
+// calls these with its other rules.
 
 #include "xunyuan_reward_reader_words.h"
 
@@ -43,35 +42,6 @@ void mounting_growth_contradictions(std::string_view text, const Dict& reward,
     });
 }
 
-// "更健" is the body's own growth word: a clause holding it tells 体魄 grown, however far it
-// stands from the body's word ("筋骨也在井边寒气里熬得更健").
-const char* const BODY_GROWTH = "更健";
-// The mind's sense grown ("神识比往日坚固了许多") tells 道心 or 悟性, or cultivation.
-const char* const MIND_SENSE = "神识";
-const char* const MIND_SENSE_GROWTH[] = {"坚固", "凝实", "清明", "更", "增长", "大涨", "许多"};
-
-void far_growth_contradictions(std::string_view text, const Dict& reward,
-                               std::vector<std::string>& out) {
-    if (reward.has("recruit")) return;
-    for_each_clause(text, [&](const std::u32string& clause) {
-        const std::string where = "“" + utf8_encode(clause) + "”: ";
-        if (const size_t at = clause.find(u32(BODY_GROWTH)); at != std::u32string::npos &&
-                                                             !averted(clause, at) &&
-                                                             !granted(reward, "stats/vitality"))
-            out.push_back(where + "vitality told grown, but the reward does not raise it");
-        const size_t sense = clause.find(u32(MIND_SENSE));
-        if (sense == std::u32string::npos) return;
-        bool grown = false;
-        for (const char* g : MIND_SENSE_GROWTH)
-            grown = grown || clause.find(u32(g), sense) != std::u32string::npos;
-        if (grown && !granted(reward, "stats/initiative") &&
-            !granted(reward, "stats/comprehension") && !granted(reward, "martial_exp"))
-            out.push_back(where +
-                          "the mind's sense told grown, but the reward raises neither 道心, 悟性 "
-                          "nor cultivation");
-    });
-}
-
 // One attribute told grown twice by its endings ("身法见长，又踩着潮头往返滩涂，步法见长") is
 // two endings stacked by layers, not a story; a state beside its growth ("心境澄明，道心更定")
 // is not an ending.
@@ -93,30 +63,13 @@ void doubled_growth_contradictions(std::string_view text, std::vector<std::strin
                               " told grown twice");
 }
 
-// Growth told with the deed before the attribute ("反震之力磨砺了出手"), and the mind's mood in
-// a word the tables lack ("心绪随笔锋沉静下来"), tell their attribute raised.
-const char* const HONED[] = {"磨砺", "砥砺", "磨炼"};
-constexpr size_t HONED_REACH = 3;
+// The mind's mood in a word the tables lack ("心绪随笔锋沉静下来") tells 道心 raised.
 const char* const MORE_MIND_WORDS[] = {"心绪"};
 
-void honed_and_mood_contradictions(std::string_view text, const Dict& reward,
-                                   std::vector<std::string>& out) {
-    static const auto words = attribute_words();
+void mood_contradictions(std::string_view text, const Dict& reward, std::vector<std::string>& out) {
     if (reward.has("recruit")) return;
     for_each_clause(text, [&](const std::u32string& clause) {
         const std::string where = "“" + utf8_encode(clause) + "”: ";
-        for (const char* honed : HONED)
-            for (size_t at = clause.find(u32(honed)); at != std::u32string::npos;
-                 at = clause.find(u32(honed), at + 1)) {
-                const size_t from = at + u32(honed).size();
-                for (const auto& [word, key] : words) {
-                    const size_t hit = clause.find(word, from);
-                    if (hit != std::u32string::npos && hit - from <= HONED_REACH &&
-                        !granted(reward, "stats/" + key))
-                        out.push_back(where + key +
-                                      " told honed, but the reward does not raise it");
-                }
-            }
         for (const char* mood : MORE_MIND_WORDS) {
             const size_t at = clause.find(u32(mood));
             if (at == std::u32string::npos || granted(reward, "stats/initiative")) continue;

@@ -1173,7 +1173,7 @@ TEST(RewardTexts, ReaderKnowsOfferingsThrowsBackAndInsightsInOtherWords) {
         {"{actor}设宴款待柏青阳，席间谈剑论道。", raising("vitality"), free_choice, result, false},
         {"{actor}花灵石宴请钟离策，他回赠一袋灵石。", reward_of("funds", "medium_reward"),
          Dict{{"cost", "medium"}}, result, true},
-        {"{actor}留柏青阳在山中小住，二人谈剑论道。", raising("vitality"), free_choice, result,
+        {"{actor}留柏青阳在山中小住，二人闲来论剑。", raising("vitality"), free_choice, result,
          true},
         {"{actor}把晶壳的位置记在图上报回宗门，留待日后再取。获得了大量奖励。",
          reward_of("recruit_jade", 10), free_choice, result, false},
@@ -1213,6 +1213,117 @@ const char* const REWRITTEN[] = {
     "parallel_warm_jade_pill_trough/start/1",
     "parallel_abandoned_puppet_crystal_core/start/2",
 };
+
+// A priced choice's story tells the outlay; a deed that spends nothing leaves the price untold.
+TEST(RewardTexts, ReaderKnowsAPriceTheStoryNeverSpends) {
+    const Dict medium{{"cost", "medium"}};
+    const Dict jade{{"cost", "none"}, {"jade_cost", 20}};
+    const Dict years{{"cost", "none"}, {"lifespan_cost", true}};
+    const Dict free_choice{{"cost", "none"}};
+    const Dict premium{{"cost", "equipment_premium"}};
+    const struct {
+        const char* text;
+        const Dict& choice;
+        bool agrees;
+    } cases[] = {
+        {"{actor}提气纵身从岩生头顶越过，落地时岩生低吼一声，算是认可。", medium, false},
+        {"{actor}花一笔灵石购来轻身丹服下，提气纵身从岩生头顶越过。", medium, true},
+        {"{actor}推开石门入内，先贴上高价购来的破禁符，和袁苍合力一推。", medium, true},
+        {"{actor}请两宗长老当面公断，青魇得以洗清冤屈。", medium, false},
+        {"{actor}出资雇来几名散修，一同护住青魇迎敌。", medium, true},
+        {"{actor}派弟子挑泉水送上万兽山，袁苍大喜。", medium, false},
+        {"{actor}拾起满地花瓣铺在卵旁，卵息平复。", medium, false},
+        {"{actor}替来人洗髓试道，说清了入门的条件。", jade, false},
+        {"{actor}倾玄晶替来人洗髓试道，说清了入门的条件。", jade, true},
+        {"{actor}以精元催动剑意，与池中剑影斗了一夜。", years, false},
+        {"{actor}耗去寿元，以精元催动剑意，与池中剑影斗了一夜。", years, true},
+        {"{actor}提气纵身从岩生头顶越过。", free_choice, true},
+        {"{actor}以本命灵力祭炼器胚七日七夜，法器与心神相通。", premium, true},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(untold_outlay_contradictions(c.text, c.choice).empty(), c.agrees) << c.text;
+}
+
+// A thing of the actor's own given away on a free choice is spent; one made on the spot is not.
+TEST(RewardTexts, ReaderKnowsTheActorsOwnThingsGivenAway) {
+    const Dict free_choice{{"cost", "none"}};
+    const Dict medium{{"cost", "medium"}};
+    const Teller result;
+    const Dict exp = reward_of("martial_exp", "medium_exp");
+    expect_readings({
+        {"{actor}留下一瓶驱寒丹退出冰窟，次日再来时药瓶已空。", exp, free_choice, result, false},
+        {"{actor}就地以纯阳灵力炼出一瓶驱寒丹留下，退出冰窟。", exp, free_choice, result, true},
+        {"{actor}赠给沧璃几味养伤灵药，她领{actor}踏着潮头走了一程。", raising("speed"),
+         free_choice, result, false},
+        {"{actor}就地采来几味养伤灵药赠给沧璃。", raising("speed"), free_choice, result, true},
+        {"{actor}留下一叠护城符箓告辞，萧长宁在城头行了一个军礼。", raising("defense"), free_choice,
+         result, false},
+        {"{actor}连夜画了一叠护城符箓留下告辞。", raising("defense"), free_choice, result, true},
+        {"{actor}分出一粒次丹赠给那少女，道心更宽。", raising("initiative"), free_choice, result,
+         false},
+        {"{actor}留下一句话便走了。", raising("initiative"), free_choice, result, true},
+        {"{actor}给冯画屏留下半月的清水干粮，她头也不抬地道了声谢。",
+         reward_of("formation_stone", 30), free_choice, result, false},
+        {"{actor}从山涧挑来清水、采来野菜，给冯画屏备足半月的吃食。",
+         reward_of("formation_stone", 30), free_choice, result, true},
+        {"{actor}留下一瓶驱寒丹退出冰窟。", exp, medium, result, true},
+    });
+}
+
+// A discourse held beside a deed of another attribute, with no growth told, tells a 悟性 the
+// reward does not raise; a guard or a spirit told grown is that attribute.
+TEST(RewardTexts, ReaderKnowsADiscourseBesideAnotherGrowth) {
+    const Dict free_choice{{"cost", "none"}};
+    const Teller result;
+    expect_readings({
+        {"{actor}请芮无尘坐下论道，随手以指作剑与之过了几招，谈罢飘然而去。", raising("attack", 2),
+         free_choice, result, false},
+        {"{actor}请芮无尘过招，他随手以指作剑与之过了几招，他飘然而去。", raising("attack", 2),
+         free_choice, result, true},
+        {"{actor}与苏晚晴同舟而下，一路谈及草木枯荣之理，上岸后又陪她攀崖采药。",
+         raising("vitality"), free_choice, result, false},
+        {"{actor}与苏晚晴同舟而下，一路谈及草木枯荣，上岸后又陪她攀崖采药。", raising("vitality"),
+         free_choice, result, true},
+        {"{actor}隔镜向凌照问道，听她讲镜花水月之理，悟性大进。", raising("comprehension", 2),
+         free_choice, result, true},
+        {"{actor}说论道会上不宜动武，霍霆安爽快应下改日再比。", raising("vitality"), free_choice,
+         result, true},
+        {"{actor}以雷纹之理让雷种归于天地，雷泽重现清明。", raising("vitality"), free_choice,
+         result, true},
+        {"{actor}记下火中晨露的纹路，推出其中火理。", raising("speed"), free_choice, result, false},
+        {"{actor}记下火中晨露的纹路，又随火苗起落腾挪半夜，身形轻快。", raising("speed"),
+         free_choice, result, true},
+        {"{actor}记下潮时，推出潮声变调的规律，宗门赏下玄晶。", raising("attack", 2), free_choice,
+         result, false},
+        {"{actor}从剑痕推出洞府所在，柳如烟收起玉簪。", raising("vitality"), free_choice, result,
+         true},
+        {"{actor}当场试服一粒，霞如绮记下药效，丹力在周身结成一层护体灵光。", raising("vitality"),
+         free_choice, result, false},
+        {"{actor}当场试服一粒，霞如绮记下药效，丹力护着周身化开，筋骨渐强。", raising("vitality"),
+         free_choice, result, true},
+        {"{actor}撑起护体灵光替金团挡下一道余雷。", raising("vitality"), free_choice, result, true},
+        {"{actor}护住心神不被记忆冲散，出来时神识比往日坚固了许多。", raising("speed", 3),
+         free_choice, result, false},
+        {"{actor}护住心神不被记忆冲散，出来时神识比往日坚固了许多。", raising("initiative", 3),
+         free_choice, result, true},
+        {"{actor}把符线引进护山阵焚化，反震之力磨砺了出手。", raising("defense"), free_choice,
+         result, false},
+        {"{actor}把符线引进护山阵焚化，反震之力磨砺了出手。", raising("attack"), free_choice,
+         result, true},
+        {"{actor}参读碑文，才知井中镇着老妖，筋骨也在井边寒气里熬得更健。",
+         raising("comprehension"), free_choice, result, false},
+        {"{actor}参读碑文，才知井中镇着老妖，也读懂了碑上几处镇妖的门道。",
+         raising("comprehension"), free_choice, result, true},
+        {"{actor}以掌风把毒瘴扇回沼面，掌风越扇越沉。", raising("comprehension"), free_choice,
+         result, false},
+        {"{actor}随剑鸣出剑，剑路顺了三分，道心更定。", raising("initiative"), free_choice, result,
+         false},
+        {"{actor}随剑鸣出剑，剑路顺了三分。", raising("attack"), free_choice, result, true},
+        {"{actor}散去浮气重聚真元，根基更厚，筋骨随之增强。", raising("attack"), free_choice,
+         result, false},
+        {"{actor}散去浮气重聚真元，根基更厚。", raising("attack"), free_choice, result, true},
+    });
+}
 
 // The texts of those choices as they stood, with what their choices paid: each flagged. The
 // catalogue test below reads the same choices as they stand now.
@@ -1326,6 +1437,11 @@ TEST(RewardTexts, EveryTextOfTheCatalogueAgreesWithWhatItsChoicePaysAndCosts) {
                  report += where + " " + c + "\n";
              for (const std::string& c :
                   lesson_label_contradictions(choice.get_string("text"), choice))
+                 report += where + " " + c + "\n";
+             for (const std::string& c : untold_outlay_contradictions(
+                      choice.get_string("result_text") + choice.get_string("transition_text") +
+                          battle.get_string("story_win_text"),
+                      choice))
                  report += where + " " + c + "\n";
              // The button of a choice already met shows its short action instead.
              if (const std::string shown = xunyuan_revisions::xunyuan_known_choice_copy::action(
