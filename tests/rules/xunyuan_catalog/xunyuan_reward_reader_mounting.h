@@ -1,8 +1,8 @@
 #pragma once
 
 // The reader's rules for what the other blocks miss: a force that mounts as the deed goes on
-// ("步子越迈越稳"), one growth told twice, a mood in a word the tables lack, a lead sentence
-// told twice, a growth that reads as another's. Included by xunyuan_reward_reader.h, which
+// ("步子越迈越稳"), one growth told twice, a mood in a word the tables lack or settled, a lead
+// sentence told twice, a growth that reads as another's. Included by xunyuan_reward_reader.h, which
 // calls these with its other rules.
 
 #include "xunyuan_reward_reader_words.h"
@@ -63,13 +63,33 @@ void doubled_growth_contradictions(std::string_view text, std::vector<std::strin
                               " told grown twice");
 }
 
-// The mind's mood in a word the tables lack ("心绪随笔锋沉静下来") tells 道心 raised.
+// The mind's mood in a word the tables lack ("心绪随笔锋沉静下来"), or settled in a word the
+// growth table lacks ("心境安定"), tells 道心 raised.
 const char* const MORE_MIND_WORDS[] = {"心绪"};
+const char* const MIND_SETTLED[] = {"安定", "安稳"};
+constexpr size_t MIND_SETTLED_REACH = 2;
 
 void mood_contradictions(std::string_view text, const Dict& reward, std::vector<std::string>& out) {
     if (reward.has("recruit")) return;
+    static const auto mind_words = [] {
+        std::vector<std::u32string> out;
+        for (const auto& [word, key] : attribute_words())
+            if (key == "initiative") out.push_back(word);
+        return out;
+    }();
     for_each_clause(text, [&](const std::u32string& clause) {
         const std::string where = "“" + utf8_encode(clause) + "”: ";
+        if (!granted(reward, "stats/initiative"))
+            for (const std::u32string& word : mind_words)
+                for (const char* settled : MIND_SETTLED) {
+                    const size_t at = clause.find(word);
+                    const size_t hit = at == std::u32string::npos
+                                           ? std::u32string::npos
+                                           : clause.find(u32(settled), at + word.size());
+                    if (hit != std::u32string::npos && hit - at - word.size() <= MIND_SETTLED_REACH)
+                        out.push_back(where +
+                                      "initiative told settled, but the reward does not raise it");
+                }
         for (const char* mood : MORE_MIND_WORDS) {
             const size_t at = clause.find(u32(mood));
             if (at == std::u32string::npos || granted(reward, "stats/initiative")) continue;

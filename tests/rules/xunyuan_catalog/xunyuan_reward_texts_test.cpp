@@ -1087,6 +1087,20 @@ TEST(RewardTexts, ReaderKnowsAGrowthThatReadsAsAnothers) {
     });
 }
 
+// A mind settled ("心境安定") is 道心 told grown; one that stays unshaken is not.
+TEST(RewardTexts, ReaderKnowsAMindSettled) {
+    const Dict low_price{{"cost", "low"}};
+    const Teller result;
+    expect_readings({
+        {"{actor}花灵石请符镇住灯座，寒意尽散，心境安定。", raising("comprehension"), low_price,
+         result, false},
+        {"{actor}花灵石请符镇住灯座，寒意尽散，心境安定。", raising("initiative"), low_price,
+         result, true},
+        {"{actor}花灵石请符镇灯，心境不乱，认出灯座下的旧符。", raising("comprehension"), low_price,
+         result, true},
+    });
+}
+
 TEST(RewardTexts, ReaderKnowsOfferingsThrowsBackAndInsightsInOtherWords) {
     const Dict free_choice{{"cost", "none"}};
     const Dict low_price{{"cost", "low"}};
