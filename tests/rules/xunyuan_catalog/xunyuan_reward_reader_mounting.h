@@ -163,4 +163,48 @@ void growth_of_another_contradictions(std::string_view text, const Teller& telle
     });
 }
 
+// Steps told lighter ("步法轻了几分") are 身法 grown; a blade's or sword's intent handed to the
+// actor ("将一缕刀意相赠") is 攻击 given.
+const char* const LIGHTER[] = {"轻了", "轻灵了"};
+constexpr size_t LIGHTER_REACH = 2;
+const char* const INTENTS[] = {"刀意", "剑意", "拳意", "枪意"};
+const char* const HANDED[] = {"相赠", "相传", "传给", "赠给"};
+constexpr size_t HANDED_REACH = 2;
+
+void lighter_steps_and_intent_contradictions(std::string_view text, const Dict& reward,
+                                             std::vector<std::string>& out) {
+    static const auto speed_words = [] {
+        std::vector<std::u32string> out;
+        for (const auto& [word, key] : attribute_words())
+            if (key == "speed") out.push_back(word);
+        return out;
+    }();
+    if (reward.has("recruit")) return;
+    for_each_clause(text, [&](const std::u32string& clause) {
+        const std::string where = "“" + utf8_encode(clause) + "”: ";
+        if (!granted(reward, "stats/speed"))
+            for (const std::u32string& word : speed_words)
+                for (const char* l : LIGHTER) {
+                    const size_t at = clause.find(word);
+                    const size_t hit = at == std::u32string::npos
+                                           ? std::u32string::npos
+                                           : clause.find(u32(l), at + word.size());
+                    if (hit != std::u32string::npos && hit - at - word.size() <= LIGHTER_REACH)
+                        out.push_back(where +
+                                      "speed told lighter, but the reward does not raise it");
+                }
+        if (granted(reward, "stats/attack") || granted(reward, "martial_exp")) return;
+        for (const char* intent : INTENTS)
+            for (const char* h : HANDED) {
+                const size_t at = clause.find(u32(intent));
+                const size_t hit =
+                    at == std::u32string::npos ? std::u32string::npos : clause.find(u32(h), at + 2);
+                if (hit != std::u32string::npos && hit - at - 2 <= HANDED_REACH)
+                    out.push_back(where +
+                                  "an intent handed over, but the reward raises neither 攻击 "
+                                  "nor cultivation");
+            }
+    });
+}
+
 }  // namespace reward_texts_test

@@ -1101,6 +1101,24 @@ TEST(RewardTexts, ReaderKnowsAMindSettled) {
     });
 }
 
+// Steps told lighter are 身法 grown; a blade's intent handed over is 攻击 given.
+TEST(RewardTexts, ReaderKnowsStepsToldLighterAndAnIntentHandedOver) {
+    const Dict free_choice{{"cost", "none"}};
+    const Teller result;
+    const char* const lighter = "{actor}替先辈认下旧怨，程故山化作清风绕身三匝而去，步法轻了几分。";
+    const char* const intent = "{actor}寻到关隘下的遗骨好生安葬，程故山临散前将一缕刀意相赠。";
+    expect_readings({
+        {lighter, raising("attack"), free_choice, result, false},
+        {lighter, raising("speed"), free_choice, result, true},
+        {"{actor}替先辈认下旧怨，出手之力反倒长了几分，程故山化作清风绕身三匝而去。",
+         raising("attack"), free_choice, result, true},
+        {intent, raising("speed"), free_choice, result, false},
+        {intent, raising("attack"), free_choice, result, true},
+        {"{actor}寻到关隘下的遗骨好生安葬，在关隘上下奔走了三日，程故山临散前深深一拜。",
+         raising("speed"), free_choice, result, true},
+    });
+}
+
 TEST(RewardTexts, ReaderKnowsOfferingsThrowsBackAndInsightsInOtherWords) {
     const Dict free_choice{{"cost", "none"}};
     const Dict low_price{{"cost", "low"}};
