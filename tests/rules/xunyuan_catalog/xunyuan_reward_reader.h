@@ -809,6 +809,7 @@ std::vector<std::string> contradictions(std::string_view text, const Dict& rewar
     doubled_lead_contradictions(text, out);
     growth_of_another_contradictions(text, teller, out);
     lighter_steps_and_intent_contradictions(text, reward, out);
+    hanging_lead_contradictions(text, out);
     // A lost duel's story tells of the defeat, which is its harm.
     if (!teller.lost_duel)
         for (const Harm& h : harms_to_actor(text, teller)) {

@@ -207,4 +207,27 @@ void lighter_steps_and_intent_contradictions(std::string_view text, const Dict& 
     });
 }
 
+// "{actor}看在眼里" leads to what the actor took from it ("出手之力也为之一振"); a clause after it
+// that tells no growth ("画上的小舟与明月") is left by a cut.
+const char* const HANGING_LEADS[] = {"看在眼里"};
+
+void hanging_lead_contradictions(std::string_view text, std::vector<std::string>& out) {
+    std::u32string last;
+    for_each_clause(text, [&](const std::u32string& clause, bool opens) {
+        const std::u32string before = opens ? std::u32string() : last;
+        last = clause;
+        bool hanging = false;
+        for (const char* lead : HANGING_LEADS)
+            hanging = hanging || (before.size() >= u32(lead).size() &&
+                                  before.compare(before.size() - u32(lead).size(), u32(lead).size(),
+                                                 u32(lead)) == 0);
+        if (!hanging || clause.rfind(U"{actor}", 0) == 0) return;
+        bool grown = false;
+        for (const char* g : GROWTH) grown = grown || clause.find(u32(g)) != std::u32string::npos;
+        if (!grown)
+            out.push_back("“" + utf8_encode(before) + "，" + utf8_encode(clause) +
+                          "”: a lead left hanging by a cut");
+    });
+}
+
 }  // namespace reward_texts_test

@@ -1119,6 +1119,20 @@ TEST(RewardTexts, ReaderKnowsStepsToldLighterAndAnIntentHandedOver) {
     });
 }
 
+// "看在眼里" with what the actor took from it cut away leaves the lead hanging.
+TEST(RewardTexts, ReaderKnowsALeadLeftHanging) {
+    const Dict free_choice{{"cost", "none"}};
+    const Teller result;
+    expect_readings({
+        {"{actor}停舟让他画完，温书白收笔如剑出鞘，{actor}看在眼里，画上的小舟与明月，她看了很久。",
+         raising("speed"), free_choice, result, false},
+        {"{actor}停舟让他画完，温书白收笔如剑出鞘，{actor}看在眼里，出手之力也为之一振。",
+         raising("attack"), free_choice, result, true},
+        {"{actor}停舟让他画完，温书白收笔后把画举给她看，画上的小舟与明月，她看了很久。",
+         raising("speed"), free_choice, result, true},
+    });
+}
+
 TEST(RewardTexts, ReaderKnowsOfferingsThrowsBackAndInsightsInOtherWords) {
     const Dict free_choice{{"cost", "none"}};
     const Dict low_price{{"cost", "low"}};
