@@ -744,6 +744,40 @@ Rect2 solid_part(const TextureRect& frame, bool from_top) {
                     : Rect2(p.dst.position.x, p.dst.end().y - h, p.dst.size.x, h);
 }
 
+// The largest rectangle about the middle of a round picture (the compass) whose rim is all
+// opaque, as drawn (its own coordinates): what it hides whole of what passes under it. Its
+// corners let what passes behind show.
+Rect2 solid_core(const TextureRef& texture, StretchMode mode, Vector2 size) {
+    const Rect2 whole{{0, 0}, size};
+    if (!texture) return whole;
+    const Image& image = texture->image();
+    const StretchPlacement p = place_texture(mode, texture->size(), size);
+    if (image.empty() || !p.src.has_area() || !p.dst.has_area()) return whole;
+    auto opaque = [&](Vector2 at) {
+        const int x = std::clamp(static_cast<int>(at.x), 0, image.width - 1);
+        const int y = std::clamp(static_cast<int>(at.y), 0, image.height - 1);
+        return image.pixel(x, y)[3] >= 180;
+    };
+    constexpr int STEPS = 32, SAMPLES = 16;
+    const Vector2 centre = p.src.center();
+    for (int k = STEPS; k > 0; --k) {
+        const Vector2 half = p.src.size * (0.5f * static_cast<float>(k) / STEPS);
+        const Rect2 r{centre - half, half * 2};
+        bool solid = true;
+        for (int i = 0; i <= SAMPLES && solid; ++i) {
+            const float t = static_cast<float>(i) / SAMPLES;
+            const float x = r.position.x + (r.size.x - 1) * t,
+                        y = r.position.y + (r.size.y - 1) * t;
+            solid = opaque({x, r.position.y}) && opaque({x, r.end().y - 1}) &&
+                    opaque({r.position.x, y}) && opaque({r.end().x - 1, y});
+        }
+        if (!solid) continue;
+        const Vector2 scale{p.dst.size.x / p.src.size.x, p.dst.size.y / p.src.size.y};
+        return Rect2(p.dst.position + (r.position - p.src.position) * scale, r.size * scale);
+    }
+    return {};
+}
+
 }  // namespace
 
 namespace {
@@ -844,12 +878,41 @@ FocusScene MainScreen::hud_over_map() const {
         add_all(scene.hud_bottom, name);
     // The frames, as far as they hide what passes under them, and the plate hanging from the
     // top one.
+    // Each reaches the screen's edge beyond it: what shows in the sliver between them (the
+    // top frame stands below the window's safe top) is cut by both, out of view.
     for (const auto& [name, from_top] : {std::pair{"TopFrame", true}, {"BottomFrame", false}})
-        if (auto* frame = find.operator()<TextureRect>(name); frame && frame->is_visible_in_tree())
-            scene.hud_edges.push_back(to_screen.xform_rect(
-                frame->get_global_transform().xform_rect(solid_part(*frame, from_top))));
-    // The compass stands on the bottom frame: what it and the frame hide whole is out of view.
-    add(scene.hud_edges, "XunyuanButton");
+        if (auto* frame = find.operator()<TextureRect>(name);
+            frame && frame->is_visible_in_tree()) {
+            Rect2 solid = to_screen.xform_rect(
+                frame->get_global_transform().xform_rect(solid_part(*frame, from_top)));
+            if (from_top)
+                solid =
+                    solid.merge(Rect2(solid.position.x, scene.screen.position.y, solid.size.x, 0));
+            else
+                solid = solid.merge(Rect2(solid.position.x, scene.screen.end().y, solid.size.x, 0));
+            scene.hud_edges.push_back(solid);
+        }
+    // The button columns down the sides, each button whole with its marks.
+    for (const char* column : {"SafeLeftButtons", "SafeRightButtons"})
+        if (auto* c = find(column); c && c->is_visible_in_tree())
+            for (const auto& child : c->children())
+                if (auto* art = dynamic_cast<const Control*>(child.get()); art && art->is_visible())
+                    for (const auto& button : art->children())
+                        if (auto* b = dynamic_cast<const Control*>(button.get());
+                            b && b->is_visible()) {
+                            std::vector<Rect2> pieces;
+                            add_pieces(b, to_screen, pieces);
+                            if (pieces.empty()) continue;
+                            Rect2 whole = pieces.front();
+                            for (const Rect2& p : pieces) whole = whole.merge(p);
+                            scene.hud_sides.push_back(whole);
+                        }
+    // The compass stands on the bottom frame: what its round body and the frame hide whole is
+    // out of view.
+    if (auto* compass = find.operator()<TextureButton>("XunyuanButton");
+        compass && compass->is_visible_in_tree())
+        scene.hud_edges.push_back(to_screen.xform_rect(compass->get_global_transform().xform_rect(
+            solid_core(compass->texture_normal, compass->stretch_mode, compass->get_size()))));
     // The plate as much as it hides: its body, not the cords above it and the clouds at its
     // ends; the map scrolls under it as under the frames.
     if (auto* plate = find.operator()<TextureRect>("SectNameFrame");
@@ -943,8 +1006,8 @@ MapView MainScreen::open_view_focus(Control* card, bool opening,
         }
     }
     const FocusScene hud = hud_over_map();
-    auto view_at = [&](double zoom, FocusPlace& place) {
-        const Vector2 offset = focus_map_offset(point, zoom);
+    auto scene_at = [&](double zoom, float sideways) {
+        const Vector2 offset = focus_map_offset(point, zoom) + Vector2(sideways, 0);
         const float z = static_cast<float>(zoom);
         auto on_screen = [&](Rect2 r) {
             return Rect2(origin + offset + r.position * z, r.size * z);
@@ -972,18 +1035,45 @@ MapView MainScreen::open_view_focus(Control* card, bool opening,
             scene.pictures.push_back(on_screen(pictures[i]));
             scene.picture_words.push_back(its_words);
         }
+        return std::pair{scene, offset};
+    };
+    auto view_at = [&](double zoom, float sideways, FocusPlace& place, FocusScene* seen = nullptr) {
+        auto [scene, offset] = scene_at(zoom, sideways);
         place = focus_place(scene);
+        if (seen) *seen = std::move(scene);
         return MapView{zoom, offset + Vector2(0, place.shift)};
     };
+    // A button down a side may stand over a card beside the focused one: the map then moves
+    // sideways, by no more than a column's width, to the few places the cards' edges and the
+    // buttons' give (each judged once, not a search across the map).
+    float column = 0;
+    for (const Rect2& b : hud.hud_sides) column = std::max(column, b.size.x);
+    column += FOCUS_MARGIN;
+    constexpr size_t SIDE_TRIES = 3;
+    auto less_hidden = [](const FocusPlace& a, const FocusPlace& b) {
+        if (a.room != b.room) return a.room;
+        if (a.words != b.words) return a.words < b.words;
+        return a.faces < b.faces - 1e-3f;
+    };
     // At the map's zoom, unless that leaves a card's words or head (opening, its picture)
-    // under the HUD: then at the nearest zoom further out, with every card's words still
-    // readable, that leaves none there; where none does, the map's zoom.
-    FocusPlace place;
-    const MapView kept = view_at(start_zoom, place);
-    if (place.unhidden()) return kept;
+    // under the HUD: then moved sideways, then at the nearest zoom further out, with every
+    // card's words still readable, that leaves none there; where none does, the place at the
+    // map's zoom that leaves least there.
+    FocusPlace place, least;
+    FocusScene seen;
+    MapView kept = view_at(start_zoom, 0, least, &seen);
+    if (least.unhidden()) return kept;
+    for (const float by : side_moves(seen, least.shift, column, SIDE_TRIES)) {
+        const MapView moved = view_at(start_zoom, by, place);
+        if (place.unhidden() && place.room) return moved;
+        if (less_hidden(place, least)) {
+            least = place;
+            kept = moved;
+        }
+    }
     constexpr double OUT_STEP = 0.02;
     for (double zoom = start_zoom - OUT_STEP; zoom >= readable_zoom - 1e-9; zoom -= OUT_STEP) {
-        const MapView further = view_at(zoom, place);
+        const MapView further = view_at(zoom, 0, place);
         if (place.unhidden() && place.room) return further;
     }
     return kept;

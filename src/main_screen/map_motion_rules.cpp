@@ -247,7 +247,8 @@ FocusPlace focus_place(const FocusScene& s) {
     }
     const float rest = s.opening ? 0.0f : middle;
     place.room = true;
-    const std::vector<const std::vector<Rect2>*> hud = {&s.hud_top, &s.hud_bottom, &s.hud_edges};
+    const std::vector<const std::vector<Rect2>*> hud = {&s.hud_top, &s.hud_bottom, &s.hud_edges,
+                                                        &s.hud_sides};
     // What no shift from lo to hi brings onto the screen and under the HUD counts at none of
     // them: only the rest is looked at shift by shift (of the cards near a large sect's
     // leader, most lie clear of the HUD wherever the map stops).
@@ -358,6 +359,39 @@ FocusPlace focus_place(const FocusScene& s) {
     place.pictures = best_cost.pictures;
     place.cramp = best_cost.cramp;
     return place;
+}
+
+std::vector<float> side_moves(const FocusScene& s, float shift, float most, size_t count) {
+    // Each card in view beside a button may not stand anywhere from just left of it to just
+    // right of it: what is left are the moves between those spans.
+    std::vector<std::pair<float, float>> barred;
+    auto bar = [&](Rect2 r) {
+        r.position.y += shift;
+        const Rect2 reach{s.screen.position.x - most, s.screen.position.y,
+                          s.screen.size.x + 2 * most, s.screen.size.y};
+        if (!r.intersects(reach)) return;
+        for (const Rect2& b : s.hud_sides)
+            if (r.position.y < b.end().y && b.position.y < r.end().y)
+                barred.emplace_back(b.position.x - r.end().x, b.end().x - r.position.x);
+    };
+    for (const Rect2& w : s.words) bar(w);
+    for (const Rect2& f : s.faces) bar(f);
+    std::vector<float> moves;
+    if (barred.empty()) return moves;
+    constexpr float CLEAR = 2;
+    for (const auto& [from, to] : barred)
+        for (const float at : {from - CLEAR, to + CLEAR}) {
+            if (std::fabs(at) > most) continue;
+            bool free = true;
+            for (const auto& [f, t] : barred) free = free && (at <= f || at >= t);
+            if (free) moves.push_back(at);
+        }
+    std::sort(moves.begin(), moves.end(), [](float a, float b) {
+        return std::fabs(a) < std::fabs(b) || (std::fabs(a) == std::fabs(b) && a < b);
+    });
+    moves.erase(std::unique(moves.begin(), moves.end()), moves.end());
+    if (moves.size() > count) moves.resize(count);
+    return moves;
 }
 
 }  // namespace veltmar::main_screen

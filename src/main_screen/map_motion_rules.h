@@ -166,6 +166,7 @@ struct FocusScene {
     std::vector<Rect2> hud_bottom;  // and over its lower part: the task strip, the tabs
     std::vector<Rect2> hud_edges;   // the frames the map scrolls under, top and bottom:
                                     // what they hide whole is out of view
+    std::vector<Rect2> hud_sides;   // the buttons down the left and right sides, each whole
     Rect2 card;                     // the focused card
     std::optional<Rect2> above;     // the card it hangs from
     std::vector<Rect2> words;       // the name and realm of every card in or near the view
@@ -206,5 +207,10 @@ inline float focus_shift(const FocusScene& scene) {
 }
 // The room the focused cards keep from the HUD around them, where it can be had.
 inline constexpr float FOCUS_MARGIN = 16;
+// The few moves sideways, by no more than `most` either way and nearest first, that take
+// every card's words and head in view, the map moved down by `shift`, clear of the side
+// buttons beside them: each edge at which a card just passes a button, kept where it leaves
+// none under another. At most `count` of them; none when nothing meets a side button.
+std::vector<float> side_moves(const FocusScene& scene, float shift, float most, size_t count);
 
 }  // namespace veltmar::main_screen

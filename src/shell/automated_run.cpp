@@ -537,10 +537,18 @@ Dict GameSession::live_record(const std::string& path) {
              {"bubbles", static_cast<int64_t>(screen.bubble_count())}};
     // The cards the HUD cuts, as the look checks tell them: a drawing of the tree, made only
     // when asked for.
-    if (path.starts_with("main_map.cards_under_hud")) {
-        Array cut;
-        for (const std::string& line : screen.cards_under_hud()) cut.push_back(Value(line));
+    if (path.starts_with("main_map.cards_under_hud") ||
+        path.starts_with("main_map.cards_under_side_buttons")) {
+        Array cut, beside;
+        for (const std::string& line : screen.cards_under_hud()) {
+            cut.push_back(Value(line));
+            // Those cut by a button of the columns down the sides.
+            if (line.find("/SafeLeftButtons/") != std::string::npos ||
+                line.find("/SafeRightButtons/") != std::string::npos)
+                beside.push_back(Value(line));
+        }
         map.set("cards_under_hud", Value(cut));
+        map.set("cards_under_side_buttons", Value(beside));
     }
     record.set("main_map", map);
     record.set("dialog_depth", game().dialogs().depth());

@@ -186,6 +186,42 @@ void install_main(WindowLayoutService* service, Control* main, MainHooks hooks) 
     });
 }
 
+namespace {
+
+// The top frame stands at the safe area's top, a margin below the window's: the frame's own
+// dark band carries on up to the window's top, or the map shows in the sliver above it, cut
+// by the frame and the window's edge (a card's badge there read as a cut card).
+void bleed_top_frame(Control* main, Control* art, Rect2 full) {
+    auto* frame = art ? art->get_node_as<TextureRect>("TopFrame") : nullptr;
+    if (!frame) return;
+    const Transform2D to_main =
+        main->get_global_transform().affine_inverse() * frame->get_global_transform();
+    const float top = to_main.xform(Vector2()).y;
+    const float scale = std::max(0.001f, to_main.y.length());
+    const float above = std::max(0.0f, (top - full.position.y) / scale);
+    auto* bleed = frame->get_node_as<TextureRect>("TopFrameBleed");
+    if (!bleed) {
+        auto made = std::make_unique<TextureRect>();
+        made->set_name("TopFrameBleed");
+        made->mouse_filter = MouseFilter::Ignore;
+        made->stretch_mode = StretchMode::Scale;
+        // The band's top rows mirrored upwards: its grain carries on without a seam.
+        made->flip_v = true;
+        bleed = frame->add_child(std::move(made));
+    }
+    bleed->texture = frame->texture;
+    if (frame->texture && frame->get_size().y > 0) {
+        const Vector2 size = frame->texture->size();
+        const float rows = std::min(size.y, (above + 1) * size.y / frame->get_size().y);
+        bleed->region = Rect2(0, 0, size.x, rows);
+    }
+    // A pixel into the frame, so no gap shows where they meet.
+    bleed->set_rect({0, -above, frame->get_size().x, above + 1});
+    bleed->set_visible(above > 0 && frame->texture);
+}
+
+}  // namespace
+
 void refresh_main(WindowLayoutService* service, Control* main, const MainHooks& hooks) {
     if (!service || !main) return;
     Rect2 safe = service->safe_design_rect();
@@ -207,6 +243,7 @@ void refresh_main(WindowLayoutService* service, Control* main, const MainHooks& 
             {(safe.size.x - top->get_size().x) / 2 + full.center().x - safe.center().x, 0});
         top_height = top->get_size().y;
         Control* top_art = art_of(top);
+        bleed_top_frame(main, top_art, full);
         Control* name = top_art ? top_art->get_node_as<Control>("SafeSectName") : nullptr;
         Control* resources = top_art ? top_art->get_node_as<Control>("Resources") : nullptr;
         if (name && resources) {

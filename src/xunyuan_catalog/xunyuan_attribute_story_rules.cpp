@@ -284,6 +284,7 @@ std::string great_gains_sized(std::string_view text, const Dict& reward) {
 std::string untrue_growth_dropped(std::string_view text, const Dict& reward) {
     struct Piece {
         std::string_view clause, end;
+        std::string_view lead = {};  // the actor, carried over from a dropped clause
     };
     std::vector<Piece> pieces;
     for (size_t at = 0; at < text.size();) {
@@ -300,16 +301,25 @@ std::string untrue_growth_dropped(std::string_view text, const Dict& reward) {
     }
     std::vector<Piece> kept;
     bool dropped = false;
-    for (const Piece& p : pieces) {
-        bool untrue = false, keep = false;
-        for (const std::string& key : clause_growths(p.clause))
+    // "{actor}道心更宽，修为大涨" without its first clause still tells whose cultivation grew.
+    constexpr std::string_view ACTOR = "{actor}";
+    bool orphaned = false;
+    for (Piece p : pieces) {
+        bool untrue = false, keep = false, grows = false;
+        for (const std::string& key : clause_growths(p.clause)) {
             (raises(reward, key) ? keep : untrue) = true;
+            grows = true;
+        }
         for (std::string_view w : KEEPS_CLAUSE)
             keep = keep || p.clause.find(w) != std::string_view::npos;
         if (!untrue || keep) {
+            const bool own_subject = p.clause.substr(0, ACTOR.size()) == ACTOR;
+            if (orphaned && !own_subject && (grows || p.clause.find("修为") == 0)) p.lead = ACTOR;
+            orphaned = false;
             kept.push_back(p);
             continue;
         }
+        orphaned = p.clause.substr(0, ACTOR.size()) == ACTOR;
         dropped = true;
         // "A，B。" without B reads "A。".
         if (p.end != "，" && !kept.empty() && kept.back().end == "，") kept.back().end = p.end;
@@ -317,6 +327,7 @@ std::string untrue_growth_dropped(std::string_view text, const Dict& reward) {
     if (!dropped || kept.empty()) return std::string(text);
     std::string out;
     for (const Piece& p : kept) {
+        out += p.lead;
         out += p.clause;
         out += p.end;
     }

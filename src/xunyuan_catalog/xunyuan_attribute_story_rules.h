@@ -28,7 +28,8 @@ std::string plainly_worded(std::string_view text, const Dict& reward);
 // modestly ("体魄大进" becomes "体魄更健"): one point is the least a reward gives.
 std::string great_gains_sized(std::string_view text, const Dict& reward);
 // The text without the clauses that tell an attribute grown, by any word of it ("脚程也快了"),
-// that the reward does not raise; a clause naming a resource or a raised attribute stays.
+// that the reward does not raise; a clause naming a resource or a raised attribute stays, and
+// the actor a dropped clause opened with stays with the growth told after it.
 std::string untrue_growth_dropped(std::string_view text, const Dict& reward);
 // Words each slot's story plainly where it names an attribute its reward leaves unchanged.
 void word_stories_by_their_rewards(Array templates);

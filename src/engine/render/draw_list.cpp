@@ -1199,12 +1199,16 @@ void DrawList::draw_rich_text(Vector2 origin, const RichTextLayout& layout, cons
             if (phase == 1 && has_outline) pass = &passes[has_shadow ? 1 : 0];
             if (phase == 2) pass = &passes.back();
             if (!pass) continue;
-            Font::LineImage img = font->line_image(run.text, run.size, pass->outline, rs);
+            // A ring under two screen pixels is drawn from a raster twice as fine: at the
+            // screen's own, a one-pixel ring is only its soft edge, and a pale level word
+            // ringed so on a pale page reads faint.
+            const float at = phase == 1 && pass->outline * rs < 2 ? rs * 2 : rs;
+            Font::LineImage img = font->line_image(run.text, run.size, pass->outline, at);
             if (!img.texture) continue;
             Vector2 pos{
-                origin.x + run.position.x - img.pad / rs + pass->shift.x,
-                origin.y + run.position.y + run.baseline - img.baseline / rs + pass->shift.y};
-            add_text_quad(img.texture, {pos, img.texture->size() / rs}, pass->color,
+                origin.x + run.position.x - img.pad / at + pass->shift.x,
+                origin.y + run.position.y + run.baseline - img.baseline / at + pass->shift.y};
+            add_text_quad(img.texture, {pos, img.texture->size() / at}, pass->color,
                           pass != &passes.back());
         }
     }

@@ -909,5 +909,50 @@ TEST(NullRenderer, CountsWithoutPixels) {
     EXPECT_EQ(r->kind(), RendererKind::Null);
 }
 
+// A pale word ringed by its markup ("[outline_size=4]", a one-pixel ring each side in the
+// 450 x 800 window) on a pale page: the ring must be dark where it is drawn, not only its soft
+// edge. Counted: the pixels of the word's box at 4.5 : 1 or more against its fill.
+TEST(RingedRichText, APaleWordsThinRingReadsDarkInTheSmallWindow) {
+    auto renderer = create_offscreen_renderer(450, 800);
+    ASSERT_NE(renderer, nullptr);
+    renderer->set_canvas_size({750, 1334});
+    TextStyle base;
+    base.font = Font::default_font();
+    ASSERT_NE(base.font, nullptr);
+    base.size = 22;
+    base.color = Color::from_rgba8(0x3b, 0x2a, 0x14);
+    const Color page = Color::from_rgba8(0xf3, 0xe9, 0xd2),
+                fill = Color::from_rgba8(0xf2, 0xf2, 0xe8);
+    const RichTextLayout layout = layout_rich_text(
+        parse_rich_text("[outline_size=4][outline_color=#2a1b12][color=#F2F2E8]2级[/color]"
+                        "[/outline_color][/outline_size]"),
+        base, 0);
+    DrawList list;
+    list.set_text_raster_scale(renderer->mapping().scale);
+    list.draw_rect({0, 0, 750, 1334}, page);
+    list.draw_rich_text({100, 100}, layout, base);
+    renderer->begin_frame(CLEAR);
+    renderer->submit(list);
+    renderer->end_frame();
+    const Image img = renderer->capture();
+    auto luminance = [](const uint8_t* p) {
+        auto lin = [](int v) {
+            const double c = v / 255.0;
+            return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * lin(p[0]) + 0.7152 * lin(p[1]) + 0.0722 * lin(p[2]);
+    };
+    const uint8_t light[4] = {static_cast<uint8_t>(fill.r * 255),
+                              static_cast<uint8_t>(fill.g * 255),
+                              static_cast<uint8_t>(fill.b * 255), 255};
+    const double pale = luminance(light);
+    int dark = 0;
+    for (int y = 50; y < 90; ++y)
+        for (int x = 55; x < 95; ++x)
+            if ((pale + 0.05) / (luminance(img.pixel(x, y)) + 0.05) >= 4.5) ++dark;
+    // About 100 such pixels ring the word; drawn as the ring's soft edge alone, 4.
+    EXPECT_GE(dark, 60);
+}
+
 }  // namespace
 }  // namespace veltmar

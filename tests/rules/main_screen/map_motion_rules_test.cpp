@@ -297,6 +297,55 @@ TEST(FocusOnACard, AHeadUnderThePlateCountsWhileItsCardShows) {
     EXPECT_FLOAT_EQ(place.faces, 0.0f);
 }
 
+// A card beside the focused one stands under the right-hand column of buttons where the room's
+// middle would put it: its words count as covered there, and the map stops where they are clear.
+TEST(FocusOnACard, WordsUnderASideColumnButtonCountAsCovered) {
+    ChainScene chain(2, false);
+    FocusScene s = chain.scene;
+    const Rect2 button{653, 850, 80, 100};
+    s.hud_sides = {button};
+    const Rect2 beside{600, chain.cards[1].position.y + 150, 120, 78};
+    s.words.push_back(beside);
+    const FocusPlace place = focus_place(s);
+    EXPECT_FALSE(ChainScene::moved(beside, place.shift).intersects(button)) << place.shift;
+    EXPECT_EQ(place.words, 0);
+    EXPECT_TRUE(place.room);
+}
+
+// The moves sideways the focus tries: the nearest at which each card in view just passes the
+// side buttons, none that puts another under the other column, none wider than a column.
+TEST(FocusOnACard, SideMovesAreTheEdgesAtWhichCardsPassTheSideButtons) {
+    const Rect2 right{653, 300, 80, 80}, left{16, 300, 80, 80};
+    struct Case {
+        const char* what;
+        std::vector<Rect2> words;
+        float shift;
+        std::vector<float> moves;
+    } cases[] = {
+        {"nothing beside a button", {{300, 310, 200, 30}}, 0, {}},
+        // Its right end 40 into the button: 42 to the left, or past the button's right end.
+        {"words under the right column", {{493, 310, 200, 30}}, 0, {-42}},
+        // The words lie below the column until the map moves them up into it.
+        {"under it once moved", {{493, 510, 200, 30}}, -200, {-42}},
+        {"off the screen below", {{493, 1400, 200, 30}}, 0, {}},
+        // 42 left would leave the second card under it: 69, which clears both.
+        {"two cards under the column", {{493, 310, 200, 30}, {520, 350, 200, 20}}, 0, {-69}},
+        // 42 left would put the left-hand card under the left column, and no move within a
+        // column's width clears both.
+        {"the other column in the way", {{493, 310, 200, 30}, {120, 320, 100, 30}}, 0, {}},
+        {"wider than a column", {{560, 310, 200, 30}}, 0, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        FocusScene s;
+        s.hud_sides = {right, left};
+        s.words = c.words;
+        const std::vector<float> moves = side_moves(s, c.shift, 96, 3);
+        ASSERT_EQ(moves.size(), c.moves.size());
+        for (size_t i = 0; i < moves.size(); ++i) EXPECT_NEAR(moves[i], c.moves[i], 0.01f);
+    }
+}
+
 // The view the game opens on: the leader centred at the top of a column of cards, the first
 // one a longer step below it, as the chart lays them out at the default zoom.
 FocusScene opening_scene(int below) {

@@ -125,9 +125,35 @@ TEST(AttributeStories, UntrueGrowthIsDropped) {
          "{actor}守着晨露炼了一夜。"},
         {"见识与灵石俱是大涨。", Dict(), "见识与灵石俱是大涨。"},
         {"心境更定。", Dict(), "心境更定。"},
+        // The actor of a dropped clause stays with the growth told after it.
+        {"{actor}回信致谢，掌柜大为感佩，{actor}道心更宽，修为大涨。",
+         Dict{{"martial_exp", "medium_exp"}}, "{actor}回信致谢，掌柜大为感佩，{actor}修为大涨。"},
+        {"{actor}守住药库，{actor}道心更稳，掌柜悻悻离去。", raising("defense"),
+         "{actor}守住药库，掌柜悻悻离去。"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(untrue_growth_dropped(c.text, c.reward), c.kept) << c.text;
+}
+
+// The actor who headed a dropped growth clause heads the cultivation told right after it,
+// which would else read as the growth of whoever the clause before names; "增强" and "安定" are
+// growth.
+TEST(AttributeStories, UntrueGrowthDroppedLeavesItsActorOnTheCultivationBehind) {
+    const Dict exp{{"martial_exp", "medium_exp"}};
+    const struct {
+        const char* text;
+        const char* kept;
+    } cases[] = {
+        {"{actor}回信致谢，商会掌柜大为感佩，{actor}道心更宽，修为大涨。",
+         "{actor}回信致谢，商会掌柜大为感佩，{actor}修为大涨。"},
+        {"{actor}排定静室，两名弟子各自服气，{actor}道心更定，修为大涨，众人散去。",
+         "{actor}排定静室，两名弟子各自服气，{actor}修为大涨，众人散去。"},
+        {"{actor}排定静室，道心更定，修为大涨。", "{actor}排定静室，修为大涨。"},
+        {"{actor}道心更定，众人散去。", "众人散去。"},
+        {"{actor}重聚真元，根基更厚，体魄随之增强。", "{actor}重聚真元，根基更厚。"},
+        {"{actor}请符镇住灯座，寒意尽散，道心安定。", "{actor}请符镇住灯座，寒意尽散。"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(untrue_growth_dropped(c.text, exp), c.kept) << c.text;
 }
 
 // A great gain of an attribute raised by one point is told modestly; a greater raise, an

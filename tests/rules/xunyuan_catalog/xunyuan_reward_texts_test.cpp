@@ -971,6 +971,119 @@ TEST(RewardTexts, ReaderKnowsALeadInLeftByACut) {
     });
 }
 
+// Growth told far behind its attribute's word, or a state of it told settled, is a promise of
+// that attribute as much as a near growth word.
+TEST(RewardTexts, ReaderKnowsGrowthToldFarBehindOrSettled) {
+    const Dict free_choice{{"cost", "none"}};
+    const Dict low_price{{"cost", "low"}};
+    const Teller result;
+    expect_readings({
+        {"{actor}趁他喘息时参读碑文，才知井中镇着的是一头吃人的老妖，筋骨也在井边寒气里熬得更健。",
+         raising("comprehension"), free_choice, result, false},
+        {"{actor}趁他喘息时参读碑文，才知井中镇着的是一头吃人的老妖，筋骨也在井边寒气里熬得更健。",
+         raising("vitality"), free_choice, result, true},
+        {"{actor}趁他喘息时参读碑文，才知井中镇着的是一头吃人的老妖，见识也长了几分。",
+         raising("comprehension"), free_choice, result, true},
+        {"{actor}花灵石请符镇住灯座，寒意尽散，心境安定。", raising("comprehension"), low_price,
+         result, false},
+        {"{actor}花灵石请符镇住灯座，寒意尽散，心境安定。", raising("initiative"), low_price,
+         result, true},
+        {"{actor}花灵石请符镇住灯座，寒意尽散，看出了绿焰的来由。", raising("comprehension"),
+         low_price, result, true},
+        {"{actor}散去浮气重聚真元，根基更厚，筋骨随之增强。", raising("attack"), free_choice,
+         result, false},
+        {"{actor}散去浮气重聚真元，根基更厚，筋骨随之增强。", raising("vitality"), free_choice,
+         result, true},
+        {"{actor}散去浮气重聚真元，根基更厚。", raising("attack"), free_choice, result, true},
+        // A word grown by degrees.
+        {"{actor}以掌风把毒瘴扇回沼面，掌风越扇越沉。", raising("comprehension"), free_choice,
+         result, false},
+        {"{actor}替泉翁挑着石料一趟趟往返于山道，身法越走越轻快。", raising("speed"), free_choice,
+         result, true},
+        {"{actor}以掌风把毒瘴扇回沼面，看出瘴气随风回卷的走向。", raising("comprehension"),
+         free_choice, result, true},
+        // Another's word nearer the growth takes it.
+        {"{actor}运起身法绕到阵后，众人的守势也在一阵阵鼓声里更稳。", raising("defense"),
+         free_choice, result, true},
+        // An insight read out of a text pays 悟性 or cultivation.
+        {"{actor}对着玉简诵完全篇，读出几处从前没留意的字眼。", raising("vitality"), free_choice,
+         result, false},
+        {"{actor}对着玉简诵完全篇，读出几处从前没留意的字眼。", raising("comprehension"),
+         free_choice, result, true},
+        {"{actor}拓下印文，读出祖师立宗时的心法要旨。", reward_of("martial_exp", "small_exp"),
+         free_choice, result, true},
+        {"{actor}与郑伯同翻旧账，读出两宗往来的古法。", raising("defense"), free_choice, result,
+         false},
+        {"{actor}与郑伯同翻旧账，读出两宗守山的古法，守御见长。", raising("defense"), free_choice,
+         result, true},
+        {"{actor}搬来梯子抄录钟上的铭文，读出一段开山时的旧事。", raising("vitality"), free_choice,
+         result, true},
+        {"{actor}指出丹方里一味辅药可以减半，霞如绮托人送来一封谢帖，细述了新丹的炼法。",
+         raising("speed"), free_choice, result, false},
+        {"{actor}指出丹方里一味辅药可以减半，霞如绮托人捎来口信，说新丹已经炼成。",
+         raising("speed"), free_choice, result, true},
+        {"{actor}跟着灵雀寻到晶屑所在，识得玄晶矿相。", raising("initiative"), free_choice, result,
+         false},
+        {"{actor}跟着灵雀寻到晶屑所在，一路不急不躁，道心更定。", raising("initiative"),
+         free_choice, result, true},
+        // The spirit sense grown is the mind's growth.
+        {"{actor}护住心神不被千年记忆冲散，出来时神识比往日坚固了许多。", raising("speed", 3),
+         free_choice, result, false},
+        {"{actor}护住心神不被千年记忆冲散，出来时神识比往日坚固了许多。", raising("initiative", 3),
+         free_choice, result, true},
+        {"{actor}护住心神不被千年记忆冲散，一圈圈疾退而出，进退间轻灵了许多。", raising("speed", 3),
+         free_choice, result, true},
+        {"{actor}以神识探遍宝船，把船纹与灯号一一记下。", raising("speed"), free_choice, result,
+         true},
+        {"{actor}记下火中晨露的纹路，推出其中火理。", raising("speed"), free_choice, result, false},
+        {"{actor}记下火中晨露的纹路，推出其中火理，悟性见长。", raising("comprehension"),
+         free_choice, result, true},
+        {"{actor}记下火中晨露的纹路，又添柴压火熬了一夜。", raising("speed"), free_choice, result,
+         true},
+        {"{actor}与季长庚核对残经，推出末篇藏在古寺。", raising("vitality"), free_choice, result,
+         true},
+        {"{actor}逐株辨药补记入账，认得几味生僻灵草。", raising("vitality"), free_choice, result,
+         false},
+        {"{actor}逐株辨药补记入账，搬了一整日药筐。", raising("vitality"), free_choice, result,
+         true},
+        {"{actor}记下潮时，推出潮声变调的规律，宗门赏下玄晶。",
+         Dict{{"recruit_jade", 20}, {"stats", Dict{{"attack", 2.0}}}}, free_choice, result, false},
+        {"{actor}在裂口外守了一日，看清开合的规律。", reward_of("recruit_jade", 10), free_choice,
+         result, false},
+        {"{actor}每走十步折竹作记，看出幻阵绕圈的规律，走了出去，悟性见长。",
+         raising("comprehension"), free_choice, result, true},
+        {"{actor}在裂口外守了一日，看准裂口合拢前拾回几粒玄晶。", reward_of("recruit_jade", 10),
+         free_choice, result, true},
+        {"{actor}绕阵门走了三圈，看出雾气流转的门道。", raising("speed"), free_choice, result,
+         false},
+        {"{actor}绕阵门走了三圈，看着雾气随身流转，脚下越走越轻。", raising("speed"), free_choice,
+         result, true},
+        // A thing traded comes to hand.
+        {"{actor}请宋墨以一张护身符换墨，符成灵光护体。", raising("comprehension"), free_choice,
+         result, false},
+        {"{actor}以墨为酬请宋墨当面画符，看清运笔之序，悟性见长。", raising("comprehension"),
+         free_choice, result, true},
+        {"{actor}替行商以一张旧图换回十枚玄晶，收进宗门库房。", reward_of("recruit_jade", 10),
+         free_choice, result, true},
+        // The same growth told twice is one a layer added beside the story's own.
+        {"{actor}请沧角讲解潮信，随它踏着潮头走了几趟，{actor}身法见长，又踩着潮头往返滩涂，步法"
+         "见长。",
+         raising("speed"), free_choice, result, false},
+        {"{actor}请沧角讲解潮信，随它看了半日江口的潮起潮落，又踩着潮头往返滩涂，步法见长。",
+         raising("speed"), free_choice, result, true},
+        {"{actor}守着灵竹，心境澄明，道心更定。", raising("initiative"), free_choice, result, true},
+        // A word honed is that attribute grown.
+        {"{actor}把符线引进护山阵焚化，反震之力磨砺了出手。", raising("defense"), free_choice,
+         result, false},
+        {"{actor}把符线引进护山阵焚化，反震之力磨砺了出手。", raising("attack"), free_choice,
+         result, true},
+        {"{actor}把符线引进护山阵焚化，顶住阵光的反震，守势更稳。", raising("defense"), free_choice,
+         result, true},
+        {"{actor}对着玉简一口气诵完全篇，气息绵长不乱，胸腹间暖意融融，体魄更健。",
+         raising("vitality"), free_choice, result, true},
+    });
+}
+
 // A sect token or formation stone used up for a deed is a price no choice asks.
 TEST(RewardTexts, ReaderKnowsTokensNoChoiceAsks) {
     const Dict medium_price{{"cost", "medium"}};
@@ -998,8 +1111,6 @@ TEST(RewardTexts, ReaderKnowsAForceThatMounts) {
          raising("comprehension"), free_choice, result, true},
         {"{actor}沿着山泉来回走了几趟，身法越走越轻快。", raising("speed"), free_choice, result,
          true},
-        {"{actor}沿着山泉来回走了几趟，步子越迈越稳。", raising("defense"), free_choice, result,
-         false},
     });
 }
 
@@ -1405,6 +1516,159 @@ TEST(RewardTexts, ReaderFlagsTheTextsThatToldOtherwise) {
     EXPECT_FALSE(
         label_contradictions("以血续灯", "{actor}刺破指尖以精粹续灯，灯火未旺。", free_choice)
             .empty());
+}
+
+// What a growth clause, dropped when the reward moved, left behind (the h5r1 readings).
+TEST(RewardTexts, ReaderKnowsWhatADroppedGrowthLeftBehind) {
+    const Dict free_choice{{"cost", "none"}};
+    const Teller result;
+    const Dict mirror{{"aptitude_jade", 10}, {"stats", Dict{{"defense", 2.0}}}};
+    expect_readings({
+        {"{actor}当场试服一粒，丹力温润绵长，丹力在周身结成一层护体灵光。", raising("vitality"),
+         free_choice, result, false},
+        {"{actor}当场试服一粒，丹力温润绵长，药力在周身缓缓化开，{actor}体魄见长。",
+         raising("vitality"), free_choice, result, true},
+        {"{actor}以灵力替许巧稳住阵盘，修成后阵光护身。", reward_of("martial_exp", "small_exp"),
+         free_choice, result, false},
+        {"{actor}请宋墨以一张护身符换墨，符成灵光护体。", raising("comprehension"), free_choice,
+         result, false},
+        {"{actor}花重金献上灵玉，凌照赠其一缕镜光护身，守御大进。", mirror, Dict{{"cost", "high"}},
+         result, true},
+        {"{actor}撑起护体灵光替金团挡下一道余雷，雷籽这才安静下来。", raising("vitality"),
+         free_choice, result, true},
+        // A weapon's way told smoother is 攻击; watching one is not.
+        {"{actor}随剑鸣出剑，剑路顺了三分，道心更定。", raising("initiative"), free_choice, result,
+         false},
+        {"{actor}随剑鸣出剑，剑路顺了三分，出手之力渐长。", raising("attack"), free_choice, result,
+         true},
+        {"{actor}先去场边看她连斗两场，悟透那黑袍剑路的快慢，修为亦进。",
+         reward_of("martial_exp", "small_exp"), free_choice, result, true},
+        // A growth told bare after another's thanks reads as theirs.
+        {"{actor}开侧门放封岳一行过山，封岳拱手道谢，道心更宽。", raising("initiative"),
+         free_choice, result, false},
+        {"{actor}回信谢过商会，商会掌柜大为感佩，修为大涨。",
+         reward_of("martial_exp", "medium_exp"), free_choice, result, false},
+        {"{actor}开侧门放封岳一行过山，封岳拱手道谢，{actor}道心更宽。", raising("initiative"),
+         free_choice, result, true},
+        {"{actor}拱手道谢，道心更宽。", raising("initiative"), free_choice, result, true},
+        // One attribute told grown twice in the same words; once more in other words is allowed.
+        {"{actor}随它踏着潮头走了几趟，{actor}身法见长，又踩着潮头往返滩涂，步法见长。",
+         raising("speed"), free_choice, result, false},
+        {"{actor}随它看了一回潮起潮落，又踩着潮头往返滩涂，步法见长。", raising("speed"),
+         free_choice, result, true},
+        {"{actor}守着灵竹，心境澄明，道心更定。", raising("initiative"), free_choice, result, true},
+        // Growth in words the others miss: 增强, and a force growing as the deed goes on.
+        {"{actor}散去浮气重聚真元，根基更厚，筋骨随之增强。", raising("attack"), free_choice,
+         result, false},
+        {"{actor}散去浮气重聚真元，根基更厚，筋骨随之增强。", raising("vitality"), free_choice,
+         result, true},
+        {"{actor}以掌风把毒瘴扇回沼面，掌风越扇越沉。", raising("comprehension"), free_choice,
+         result, false},
+        {"{actor}以掌风把毒瘴扇回沼面，瘴气尽数退回沼中。", raising("comprehension"), free_choice,
+         result, true},
+        {"{actor}一趟趟往返于山道，身法越走越轻快。", raising("speed"), free_choice, result, true},
+        {"{actor}一趟趟往返于山道，身法越走越轻快。", raising("attack"), free_choice, result,
+         false},
+        // A principle worked out is an insight.
+        {"{actor}记下火中晨露的纹路，推出其中火理。", raising("speed"), free_choice, result, false},
+        {"{actor}记下火中晨露的纹路，推出其中火理，悟性见长。", raising("comprehension"),
+         free_choice, result, true},
+        {"{actor}记下火中晨露的纹路，一一誊在纸上。", raising("speed"), free_choice, result, true},
+        {"{actor}记下潮时，推出潮声变调的规律，宗门赏下玄晶。", raising("attack", 2.0), free_choice,
+         result, false},
+        {"{actor}从剑痕推出洞府所在，柳如烟收起玉簪。", raising("vitality"), free_choice, result,
+         true},
+        // Lessons the lesson tables miss.
+        {"{actor}指出丹方里一味辅药可以减半，霞如绮托人送来一封谢帖，细述了新丹的炼法。",
+         raising("speed"), free_choice, result, false},
+        {"{actor}指出丹方里一味辅药可以减半，霞如绮托人送来一封谢帖，说新丹已经炼成。",
+         raising("speed"), free_choice, result, true},
+        {"{actor}边听边记下长老讲义，散课后反复咀嚼。", raising("defense"), free_choice, result,
+         false},
+        {"{actor}边听边记下长老讲义，散课后反复咀嚼，悟性见长。", raising("comprehension"),
+         free_choice, result, true},
+        {"{actor}边听边替长老誊录讲义，散课后又把讲堂收拾干净。", raising("defense"), free_choice,
+         result, true},
+        // A growth told bare after another's words reads as what was said.
+        {"{actor}与厉无咎合力强破禁制，他说她比看上去狠，体魄大进。", raising("vitality", 2.0),
+         free_choice, result, false},
+        {"{actor}与厉无咎合力强破禁制，体魄大进，他说她比看上去狠。", raising("vitality", 2.0),
+         free_choice, result, true},
+        // Growth in words of a longer reach: "筋骨也在井边寒气里熬得更健".
+        {"{actor}参读碑文，筋骨也在井边寒气里熬得更健。", raising("comprehension"), free_choice,
+         result, false},
+        {"{actor}与沧澜宗弟子一同搬石筑堤到半夜，心性磨得更坚。", raising("initiative"),
+         free_choice, result, true},
+        {"{actor}替先辈认下旧怨，程故山化作清风绕身三匝而去，步法轻了几分。", raising("attack"),
+         free_choice, result, false},
+        {"{actor}替先辈认下旧怨，程故山化作清风绕身三匝而去，步法轻了几分。", raising("speed"),
+         free_choice, result, true},
+        {"{actor}代宗门收回佩剑，沈归起身离去时脚步轻了许多。",
+         reward_of("martial_exp", "small_exp"), free_choice, result, true},
+        // A blade's intent given is 攻击; a sword form written down is a lesson.
+        {"{actor}寻到关隘下的遗骨好生安葬，程故山临散前将一缕刀意相赠。", raising("speed"),
+         free_choice, result, false},
+        {"{actor}寻到关隘下的遗骨好生安葬，程故山临散前将一缕刀意相赠。", raising("attack"),
+         free_choice, result, true},
+        {"{actor}把祖师那一式剑招的起手一笔笔记下，宗门赏下玄晶。", reward_of("recruit_jade", 20),
+         free_choice, result, false},
+        {"{actor}把祖师那一式剑招的起手一笔笔描进宗门剑谱，宗门赏下玄晶。",
+         reward_of("recruit_jade", 20), free_choice, result, true},
+        {"{actor}把旁脉的走向一一记下，对照经脉图推敲。", raising("attack"), free_choice, result,
+         false},
+        {"{actor}推敲凹槽排列，静坐一夜不肯罢手，道心见长。", raising("initiative"), free_choice,
+         result, true},
+        // 安定 is growth, and so is a growth told before the word it grows.
+        {"{actor}花灵石请符镇住灯座，寒意尽散，心境安定。", raising("comprehension"),
+         Dict{{"cost", "low"}}, result, false},
+        {"{actor}把罗盘压进阵眼，指针随阵势安定下来，修为略涨。",
+         reward_of("martial_exp", "tiny_exp"), free_choice, result, true},
+        {"{actor}把符线引进护山阵焚化，反震之力磨砺了出手。", raising("defense"), free_choice,
+         result, false},
+        {"{actor}把符线引进护山阵焚化，出手稳住阵眼，挡下了反震之力。", raising("defense"),
+         free_choice, result, true},
+        {"{actor}跟着灵雀寻到晶屑所在，识得玄晶矿相。", raising("initiative"), free_choice, result,
+         false},
+        {"{actor}跟着灵雀寻到晶屑所在，识得玄晶矿相，悟性见长。", raising("comprehension"),
+         free_choice, result, true},
+        {"{actor}逐株辨药补记入账，认得几味生僻灵草。", raising("vitality"), free_choice, result,
+         false},
+        {"{actor}把残页工工整整誊抄入册，心绪随笔锋沉静下来。", raising("speed"), free_choice,
+         result, false},
+        {"{actor}把残页工工整整誊抄入册，心绪随笔锋沉静下来。", raising("initiative"), free_choice,
+         result, true},
+        {"{actor}收起一缕念想带出湖外，镜月华说它会在他的识海中慢慢化作一段古法。",
+         raising("initiative"), free_choice, result, false},
+        {"{actor}认出幡上灵纹是一套聚灵阵图，抄录下来参详。", raising("defense"), free_choice,
+         result, false},
+        {"{actor}认出幡上灵纹是一套聚灵阵图，抄录下来交给阵堂。", raising("defense"), free_choice,
+         result, true},
+        // Driven back on a choice that takes nothing.
+        {"{actor}冒着风雷硬拔阵旗，被雷弧逼退了几回，阵旗终究没拔动，只拾回几块震落的阵法石。",
+         reward_of("formation_stone", 10), free_choice, result, false},
+        {"{actor}冒着风雷硬拔阵旗，雷弧接连打在旗杆上，阵旗终究没拔动，只拾回几块震落的阵法石。",
+         reward_of("formation_stone", 10), free_choice, result, true},
+        {"{actor}冒着风雷硬拔阵旗，被雷弧逼退了几回。", raising("defense", -1.0), free_choice,
+         result, true},
+        // The actor's old wound healing is 体魄; healing another's is a deed.
+        {"{actor}下泉浸泡调息，暖流走遍四肢百骸，连旧伤都隐隐好转。", raising("defense"),
+         free_choice, result, false},
+        {"{actor}下泉浸泡调息，暖流走遍四肢百骸，连旧伤都隐隐好转。", raising("vitality"),
+         free_choice, result, true},
+        {"{actor}先替他疗好旧伤，楚云深说这伤拖了三年。", raising("comprehension"), free_choice,
+         result, true},
+        // Watching leads into what it gave.
+        {"{actor}停舟片刻让他画完，温书白收笔那一划如剑出鞘，{actor}看在眼里，画上的小舟与明月，"
+         "她看了很久。",
+         raising("speed"), free_choice, result, false},
+        {"{actor}停舟片刻让他画完，温书白收笔那一划如剑出鞘，{actor}看在眼里，出手之力也为之一振。",
+         raising("attack"), free_choice, result, true},
+        // Another's blush is a reaction too: the growth after it reads as theirs.
+        {"{actor}当众讲明规矩，贺青锋红着脸收了枪，道心更正。", raising("initiative"), free_choice,
+         Teller{false, "贺青锋"}, false},
+        {"{actor}当众讲明规矩，道心更正，贺青锋红着脸收了枪。", raising("initiative"), free_choice,
+         Teller{false, "贺青锋"}, true},
+    });
 }
 
 // Over what players get, after every story layer and the attribute layers that set the
