@@ -5,9 +5,10 @@
 // xunyuan_reward_texts_test.cpp, whose tests hold each rule to texts that agree and that do not.
 
 #include "xunyuan_reward_reader_discourse.h"
+#include "xunyuan_reward_reader_far_growth.h"
+#include "xunyuan_reward_reader_lead.h"
 #include "xunyuan_reward_reader_outlay.h"
 #include "xunyuan_reward_reader_remnants.h"
-#include "xunyuan_reward_reader_far_growth.h"
 #include "xunyuan_reward_reader_words.h"
 
 namespace reward_texts_test {
@@ -806,6 +807,7 @@ std::vector<std::string> contradictions(std::string_view text, const Dict& rewar
     far_growth_contradictions(text, reward, out);
     remnant_contradictions(text, reward, choice, teller, out);
     far_growth_insight_and_trade_contradictions(text, reward, teller, out);
+    doubled_lead_contradictions(text, out);
     // A lost duel's story tells of the defeat, which is its harm.
     if (!teller.lost_duel)
         for (const Harm& h : harms_to_actor(text, teller)) {

@@ -1098,6 +1098,152 @@ TEST(RewardTexts, ReaderKnowsTokensNoChoiceAsks) {
     });
 }
 
+// A force that mounts as the deed goes on tells its attribute raised, by any of its words.
+TEST(RewardTexts, ReaderKnowsAForceThatMounts) {
+    const Dict free_choice{{"cost", "none"}};
+    const Teller result;
+    expect_readings({
+        {"{actor}以掌风把毒瘴扇回沼面，掌风越扇越沉。", raising("comprehension"), free_choice,
+         result, false},
+        {"{actor}以掌风把毒瘴扇回沼面，掌风越扇越沉。", raising("attack"), free_choice, result,
+         true},
+        {"{actor}以掌风把毒瘴扇回沼面，看清了瘴气随风回卷的路数，悟性见长。",
+         raising("comprehension"), free_choice, result, true},
+        {"{actor}沿着山泉来回走了几趟，身法越走越轻快。", raising("speed"), free_choice, result,
+         true},
+    });
+}
+
+// A growth word far from its attribute and the mind's sense grown tell growth too; one growth
+// told twice is garbled.
+TEST(RewardTexts, ReaderKnowsGrowthFarFromItsWordTheMindsSenseAndGrowthTwice) {
+    const Dict free_choice{{"cost", "none"}};
+    const Teller result;
+    const char* const well = "{actor}参读碑文，才知井中镇着老妖，筋骨也在井边寒气里熬得更健。";
+    const char* const ring = "{actor}护住心神不被千年记忆冲散，出来时神识比往日坚固了许多。";
+    expect_readings({
+        {well, raising("comprehension"), free_choice, result, false},
+        {well, raising("vitality"), free_choice, result, true},
+        {"{actor}参读碑文，才知井中镇着老妖，悟性见长。", raising("comprehension"), free_choice,
+         result, true},
+        {ring, raising("speed", 3), free_choice, result, false},
+        {ring, raising("initiative", 3), free_choice, result, true},
+        {"{actor}护住心神不被千年记忆冲散，出来时双脚轻若无物。", raising("speed", 3), free_choice,
+         result, true},
+        // One growth told twice by two endings is garbled; a state beside it is not.
+        {"{actor}请沧角讲解潮信，又随它在江口走了几趟，{actor}"
+         "身法见长，又踩着潮头往返滩涂，步法见长。",
+         raising("speed"), free_choice, result, false},
+        {"{actor}请沧角讲解潮信，随它下到江口迎着潮水，又踩着潮头往返滩涂，步法见长。",
+         raising("speed"), free_choice, result, true},
+        {"{actor}守着灵竹，心境澄明，道心更定。", raising("initiative"), free_choice, result, true},
+    });
+}
+
+// A growth honed with the deed before its attribute, and a mood settled in a word of its own.
+TEST(RewardTexts, ReaderKnowsAGrowthHonedAndAMoodSettled) {
+    const Dict free_choice{{"cost", "none"}};
+    const Teller result;
+    expect_readings({
+        {"{actor}把符线引进护山阵焚化，反震之力磨砺了出手。", raising("defense"), free_choice,
+         result, false},
+        {"{actor}把符线引进护山阵焚化，反震之力磨砺了出手。", raising("attack"), free_choice,
+         result, true},
+        {"{actor}把符线引进护山阵焚化，出手压住反震之力，阵光渐稳。", raising("defense"),
+         free_choice, result, true},
+        {"{actor}把残页工工整整誊抄入册，心绪随笔锋沉静下来。", raising("speed"), free_choice,
+         result, false},
+        {"{actor}把残页工工整整誊抄入册，心绪随笔锋沉静下来。", raising("initiative"), free_choice,
+         result, true},
+        {"{actor}把残页工工整整誊抄入册，一坐便是一整日。", raising("speed"), free_choice, result,
+         true},
+    });
+}
+
+// A label set before its story as a sentence, and the story telling that deed again.
+TEST(RewardTexts, ReaderKnowsALeadSentenceToldTwice) {
+    const Dict high_price{{"cost", "high"}};
+    const Dict free_choice{{"cost", "none"}};
+    const Teller result;
+    const Dict jade{{"recruit_jade", 20}, {"stats", Dict{{"defense", 2.0}}}};
+    expect_readings({
+        {"{actor}出资换晶。出资换下鹤群衔来的玄晶，玄翎领着鹤群移去了远峰。", jade, high_price,
+         result, false},
+        {"{actor}出资换晶。鹤群衔来的玄晶尽数换下，玄翎领着鹤群移去了远峰。", jade, high_price,
+         result, true},
+        {"{actor}假扮买家。他假扮买家进了丹坊内堂，幕后主使终于现身。", Dict(), free_choice, result,
+         false},
+        {"{actor}假扮买家。丹坊内堂的帘子一挑，幕后主使终于现身。", Dict(), free_choice, result,
+         true},
+    });
+}
+
+// A growth told with no one named right after another's reaction reads as theirs; after
+// another's lesson it is the actor's.
+TEST(RewardTexts, ReaderKnowsAGrowthThatReadsAsAnothers) {
+    const Dict free_choice{{"cost", "none"}};
+    const Teller result;
+    const Dict medium_exp = reward_of("martial_exp", "medium_exp");
+    expect_readings({
+        {"{actor}回信谢过商会的诚意，商会掌柜大为感佩，修为大涨。", medium_exp, free_choice, result,
+         false},
+        {"{actor}回信谢过商会的诚意，商会掌柜大为感佩，{actor}也静下心来修行数日，修为有所长进。",
+         medium_exp, free_choice, result, true},
+        {"{actor}放封岳一行过山，封岳拱手道谢，道心更宽。", raising("initiative"), free_choice,
+         result, false},
+        {"{actor}放封岳一行过山，封岳拱手道谢，{actor}道心更宽。", raising("initiative"),
+         free_choice, result, true},
+        {"{actor}上台演示了一式护身术法，程云篆当众点出其中三处可改之处，守御之法更熟。",
+         raising("defense"), free_choice, Teller{false, "程云篆"}, true},
+    });
+}
+
+// A mind settled ("心境安定") is 道心 told grown; one that stays unshaken is not.
+TEST(RewardTexts, ReaderKnowsAMindSettled) {
+    const Dict low_price{{"cost", "low"}};
+    const Teller result;
+    expect_readings({
+        {"{actor}花灵石请符镇住灯座，寒意尽散，心境安定。", raising("comprehension"), low_price,
+         result, false},
+        {"{actor}花灵石请符镇住灯座，寒意尽散，心境安定。", raising("initiative"), low_price,
+         result, true},
+        {"{actor}花灵石请符镇灯，心境不乱，认出灯座下的旧符。", raising("comprehension"), low_price,
+         result, true},
+    });
+}
+
+// Steps told lighter are 身法 grown; a blade's intent handed over is 攻击 given.
+TEST(RewardTexts, ReaderKnowsStepsToldLighterAndAnIntentHandedOver) {
+    const Dict free_choice{{"cost", "none"}};
+    const Teller result;
+    const char* const lighter = "{actor}替先辈认下旧怨，程故山化作清风绕身三匝而去，步法轻了几分。";
+    const char* const intent = "{actor}寻到关隘下的遗骨好生安葬，程故山临散前将一缕刀意相赠。";
+    expect_readings({
+        {lighter, raising("attack"), free_choice, result, false},
+        {lighter, raising("speed"), free_choice, result, true},
+        {"{actor}替先辈认下旧怨，出手之力反倒长了几分，程故山化作清风绕身三匝而去。",
+         raising("attack"), free_choice, result, true},
+        {intent, raising("speed"), free_choice, result, false},
+        {intent, raising("attack"), free_choice, result, true},
+        {"{actor}寻到关隘下的遗骨好生安葬，在关隘上下奔走了三日，程故山临散前深深一拜。",
+         raising("speed"), free_choice, result, true},
+    });
+}
+
+// "看在眼里" with what the actor took from it cut away leaves the lead hanging.
+TEST(RewardTexts, ReaderKnowsALeadLeftHanging) {
+    const Dict free_choice{{"cost", "none"}};
+    const Teller result;
+    expect_readings({
+        {"{actor}停舟让他画完，温书白收笔如剑出鞘，{actor}看在眼里，画上的小舟与明月，她看了很久。",
+         raising("speed"), free_choice, result, false},
+        {"{actor}停舟让他画完，温书白收笔如剑出鞘，{actor}看在眼里，出手之力也为之一振。",
+         raising("attack"), free_choice, result, true},
+        {"{actor}停舟让他画完，温书白收笔后把画举给她看，画上的小舟与明月，她看了很久。",
+         raising("speed"), free_choice, result, true},
+    });
+}
+
 TEST(RewardTexts, ReaderKnowsOfferingsThrowsBackAndInsightsInOtherWords) {
     const Dict free_choice{{"cost", "none"}};
     const Dict low_price{{"cost", "low"}};
