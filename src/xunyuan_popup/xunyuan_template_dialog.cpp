@@ -155,6 +155,34 @@ void XunyuanTemplateDialog::prepare_runtime_layout() {
     if (!templates) return;
     runtime_layout_prepared_ = true;
     runtime_templates_ = remove_child(templates);
+    // The templates are read for their places and sizes only: their pictures (every
+    // rarity's frame, 8 MB) are let go, and dropped from the shared cache too where nothing
+    // else holds them (the cache would keep them in place of pictures shown elsewhere).
+    std::vector<TextureRef> pictures;
+    auto let_go = [&pictures](TextureRef& t) {
+        if (t) pictures.push_back(std::move(t));
+        t = nullptr;
+    };
+    ui::walk_tree(runtime_templates_.get(), [&](Node* n) {
+        if (auto* rect = dynamic_cast<TextureRect*>(n)) {
+            const Vector2 size = rect->get_size();
+            TextureRef t = rect->texture;
+            rect->set_texture(nullptr);
+            let_go(t);
+            rect->set_size(size);
+        } else if (auto* button = dynamic_cast<TextureButton*>(n)) {
+            for (TextureRef* t : {&button->texture_normal, &button->texture_pressed,
+                                  &button->texture_hover, &button->texture_disabled,
+                                  &button->texture_focused})
+                let_go(*t);
+        }
+    });
+    for (TextureRef& t : pictures) {
+        const std::string name = t->name();
+        t.reset();
+        if (TextureRef cached = texture_cache().peek(name); cached && cached.use_count() == 2)
+            texture_cache().erase(name);
+    }
 }
 
 // ---------------------------------------------------------------- layout lookup
