@@ -171,9 +171,9 @@ void XunyuanTemplateDialog::prepare_runtime_layout() {
             let_go(t);
             rect->set_size(size);
         } else if (auto* button = dynamic_cast<TextureButton*>(n)) {
-            for (TextureRef* t : {&button->texture_normal, &button->texture_pressed,
-                                  &button->texture_hover, &button->texture_disabled,
-                                  &button->texture_focused})
+            for (TextureRef* t :
+                 {&button->texture_normal, &button->texture_pressed, &button->texture_hover,
+                  &button->texture_disabled, &button->texture_focused})
                 let_go(*t);
         }
     });

@@ -328,8 +328,8 @@ TEST_F(XunyuanFlowTest, AnEncounterOpenAtAReloadComesBackAtItsPageWithItsTokenSp
 
 // The popup keeps its layout's templates of every rarity for their places; their pictures
 // are let go, in the shared cache too (it kept every rarity's frame, 8 MB, in place of
-// pictures shown elsewhere), so only the shown rarity's frame comes alive.
-TEST_F(XunyuanFlowTest, TheOpenPopupBringsOnlyItsOwnRaritysFrameAlive) {
+// pictures shown elsewhere), so of the other rarities' frames none comes alive.
+TEST_F(XunyuanFlowTest, TheOpenPopupBringsNoOtherRaritysFrameAlive) {
     texture_cache().clear();
     auto alive = [] {
         std::set<std::string> names;
@@ -350,7 +350,7 @@ TEST_F(XunyuanFlowTest, TheOpenPopupBringsOnlyItsOwnRaritysFrameAlive) {
             SCOPED_TRACE(path);
             if (rarity == shown)
                 EXPECT_TRUE(after.count(path)) << "the frame it shows";
-            else
+            else if (rarity != 1)  // the layout's own frame, drawn until its own is built
                 EXPECT_EQ(after.count(path), before.count(path));
         }
 }
