@@ -396,7 +396,8 @@ void TianjiDialog::claim() {
 TextureRef TianjiDialog::sect_icon(int64_t index) {
     auto it = icons_.find(index);
     if (it != icons_.end()) return it->second;
-    TextureRef atlas = texture(ranking_art("宗门图标"));
+    if (!icon_sheet_) icon_sheet_ = ui::load_ui_image(ranking_art(SECT_ICON_SHEET));
+    const TextureRef& atlas = icon_sheet_;
     TextureRef cell;
     if (atlas) {
         const auto [col, row] = sect_icon_cell(index);
