@@ -36,9 +36,6 @@
 #include <vector>
 
 #include "core/record_heap.h"
-#include "engine/widgets.h"
-#include "engine/scene_tree.h"
-#include <functional>
 #include "engine/headless_driver.h"
 #include "engine/render/texture.h"
 #include "large_sect.h"
@@ -251,23 +248,6 @@ Figures play(int members) {
                          mb(platform::peak_resident_bytes()), mb(platform::resident_bytes()));
     }
     print_detail("the tabs", &s);
-    if (const char* w = std::getenv("VELTMAR_DEBUG_HOLDERS")) {
-        std::function<void(Node*)> walk = [&](Node* n) {
-            if (auto* r = dynamic_cast<TextureRect*>(n))
-                if (r->texture && r->texture->name().find(w) != std::string::npos)
-                    std::fprintf(stderr, "HOLDER %s %s vis=%d\n", n->get_path().c_str(),
-                                 r->texture->name().c_str(), (int)r->is_visible_in_tree());
-            for (int i = 0; i < n->get_child_count(); ++i) walk(n->get_child(i));
-        };
-        walk(s.driver().tree().root());
-        for (const LiveTexture& t : live_textures()) {
-            if (t.name.find(w) == std::string::npos) continue;
-            TextureRef a = texture_cache().peek(t.name);
-            TextureRef b = s.game().assets().feature_texture_cache().peek(t.name);
-            std::fprintf(stderr, "LIVE %s shared=%ld feature=%ld\n", t.name.c_str(),
-                         a ? a.use_count() : -1L, b ? b.use_count() : -1L);
-        }
-    }
     out.peak_mb = mb(platform::peak_resident_bytes());
     out.setup_peak_mb = game.setup_peak_mb;
     out.longest_ms = longest.ms;
