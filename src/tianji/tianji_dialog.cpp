@@ -138,6 +138,8 @@ void TianjiDialog::setup(shell::GameHost* host, TianjiSystem* system) {
     host_ = host;
     system_ = system;
     visuals_ = system ? &visuals_of(*system) : nullptr;
+    // Asked for at the opening, so it decodes on a worker before a sect board cuts from it.
+    icon_sheet_ = ui::load_ui_image(ranking_art(SECT_ICON_SHEET));
     set_size(TIANJI_DIALOG_SIZE);
     set_custom_minimum_size(TIANJI_DIALOG_SIZE);
     set_meta("dialog_kind", "tianji");

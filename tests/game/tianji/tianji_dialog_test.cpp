@@ -111,9 +111,12 @@ TEST_F(TianjiDialogTest, TheSectIconSheetIsHeldOnlyWhileTheRankingIsOpen) {
         TextureRef t = texture_cache().peek(sheet);
         return t ? t.use_count() - 2 : 0;
     };
+    open_all_features();
+    session->frames(3 + static_cast<int>(ranking_art_paths().size()) + 10);
+    EXPECT_EQ(held(), 0) << "the warm-up leaves it alone";
     TianjiDialog* d = open();
     ASSERT_NE(d, nullptr);
-    EXPECT_EQ(held(), 0) << "the warm-up and the inner board leave it alone";
+    EXPECT_GT(held(), 0) << "asked for at the opening, to decode before a sect board";
     tap("TianjiDialog/Page/Scope1");
     session->frames(2);
     tap("TianjiDialog/Page/Category0");
@@ -123,7 +126,6 @@ TEST_F(TianjiDialogTest, TheSectIconSheetIsHeldOnlyWhileTheRankingIsOpen) {
     ASSERT_NE(icon, nullptr);
     ASSERT_NE(icon->texture, nullptr);
     EXPECT_EQ(icon->texture->size(), Vector2(160, 160)) << "a cell of the sheet's ten by five";
-    EXPECT_GT(held(), 0);
     game().handle_back_request();
     session->frames(30);
     ASSERT_EQ(dialog(), nullptr);
