@@ -440,6 +440,31 @@ void TextureButton::on_draw(DrawList& list) {
 
 // ---------------------------------------------------------------- textures
 
+namespace {
+
+// The larger copies held cards drew lately, newest first, within a byte budget: one the
+// shared cache lets go while a dialog covers the map stays the same texture (decoded and
+// uploaded once) when the map shows again.
+constexpr size_t LARGER_COPIES_KEPT_BYTES = size_t{12} << 20;
+
+void keep_larger_copy(const TextureRef& copy) {
+    static std::vector<TextureRef> kept;  // main thread only
+    static size_t bytes = 0;
+    auto it = std::find(kept.begin(), kept.end(), copy);
+    if (it == kept.begin() && it != kept.end()) return;
+    if (it != kept.end())
+        kept.erase(it);
+    else
+        bytes += copy->byte_size();
+    kept.insert(kept.begin(), copy);
+    while (bytes > LARGER_COPIES_KEPT_BYTES && kept.size() > 1) {
+        bytes -= kept.back()->byte_size();
+        kept.pop_back();
+    }
+}
+
+}  // namespace
+
 void TextureRect::set_texture(TextureRef t) {
     texture = std::move(t);
     missing_ = false;
@@ -533,6 +558,7 @@ void TextureRect::on_draw(DrawList& list) {
         for (float s = stretch; s > 1.01f && divisor > 1; s /= 2) divisor /= 2;
         if (divisor < held_divisor) {
             if (TextureRef larger = texture_cache().get_reduced(reduced_of_, divisor)) {
+                keep_larger_copy(larger);
                 if (!larger->ready()) draw(texture);
                 draw(larger);
                 return;

@@ -198,15 +198,13 @@ TEST_F(TextureTest, APictureHeldAtHalfHoldsAQuarterAndDrawsWholeOnlyWhenLarger) 
                 ASSERT_FALSE(list.commands().empty());
                 EXPECT_EQ(list.commands().back().texture->size(), c.drawn);
             }
-            // Drawn small again, the larger ones are only the cache's.
-            TextureRef whole = texture_cache().peek("face.png");
-            ASSERT_NE(whole, nullptr);
-            EXPECT_EQ(whole.use_count(), 2);
-            if (held.divisor == 4) {
-                TextureRef half = texture_cache().peek("face.png#1/2");
-                ASSERT_NE(half, nullptr);
-                EXPECT_EQ(half.use_count(), 2);
-            }
+            // Drawn small again, it draws the copy it holds.
+            DrawList small;
+            small.set_text_raster_scale(0.2f);
+            card.on_draw(small);
+            ASSERT_FALSE(small.commands().empty());
+            EXPECT_EQ(small.commands().back().texture, card.texture);
+            EXPECT_EQ(card.texture->size(), held_size);
 
             TextureRef other = Texture::create(Image::create(10, 10, Color(0, 1, 0)), "other");
             card.set_texture(other);
@@ -217,6 +215,47 @@ TEST_F(TextureTest, APictureHeldAtHalfHoldsAQuarterAndDrawsWholeOnlyWhenLarger) 
             EXPECT_EQ(large.commands().back().texture, other);
         }
     set_pictures_decode_later(false);
+    texture_cache().clear();
+}
+
+// The larger copies held cards drew lately outlive the shared cache's letting go (a map
+// shown again after a dialog draws the textures it drew, not new ones to decode and upload),
+// within their own budget: a sweep over many cards drawn large leaves no more alive.
+TEST_F(TextureTest, LargerCopiesCardsDrewStayTheSameWithinTheirBudget) {
+    const int pictures = 20;
+    for (int i = 0; i < pictures; ++i)
+        test::write_png(assets, "card" + std::to_string(i) + ".png", 512, 512,
+                        Color(0.05f * i, 0.5f, 0.3f, 1));
+    test::write_png(assets, "other.png", 512, 512, Color(1, 1, 1, 1));
+    const TextureCache::Limits limits = texture_cache().limits();
+    texture_cache().clear();
+    texture_cache().set_limits({128, size_t{1} << 20});  // lets every whole go at once
+    const size_t alive_before = live_texture_bytes();
+    std::vector<std::unique_ptr<TextureRect>> cards;
+    uint64_t last_drawn = 0;  // by id: a reference kept here would keep it alive
+    for (int i = 0; i < pictures; ++i) {
+        auto card = std::make_unique<TextureRect>();
+        card->held_divisor = 4;
+        card->set_size({512, 512});
+        ASSERT_TRUE(card->set_texture_path("card" + std::to_string(i) + ".png"));
+        DrawList list;
+        card->on_draw(list);
+        ASSERT_FALSE(list.commands().empty());
+        EXPECT_EQ(list.commands().back().texture->size(), Vector2(512, 512));
+        last_drawn = list.commands().back().texture->id();
+        cards.push_back(std::move(card));
+    }
+    // The last drawn, drawn again after the cache let it go, is the same texture.
+    texture_cache().get("other.png");
+    DrawList again;
+    cards.back()->on_draw(again);
+    ASSERT_FALSE(again.commands().empty());
+    EXPECT_EQ(again.commands().back().texture->id(), last_drawn);
+    const size_t held = size_t{pictures} * 128 * 128 * 4;
+    EXPECT_LE(live_texture_bytes() - alive_before, held + (size_t{12} << 20) + 512 * 512 * 4 * 2);
+    EXPECT_GE(live_texture_bytes() - alive_before, held + 512 * 512 * 4);
+    cards.clear();
+    texture_cache().set_limits(limits);
     texture_cache().clear();
 }
 
