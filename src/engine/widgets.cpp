@@ -445,7 +445,7 @@ namespace {
 // The larger copies held cards drew lately, newest first, within a byte budget: one the
 // shared cache lets go while a dialog covers the map stays the same texture (decoded and
 // uploaded once) when the map shows again.
-constexpr size_t LARGER_COPIES_KEPT_BYTES = size_t{12} << 20;
+constexpr size_t LARGER_COPIES_KEPT_BYTES = size_t{16} << 20;
 
 void keep_larger_copy(const TextureRef& copy) {
     static std::vector<TextureRef> kept;  // main thread only

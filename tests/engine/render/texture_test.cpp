@@ -252,7 +252,7 @@ TEST_F(TextureTest, LargerCopiesCardsDrewStayTheSameWithinTheirBudget) {
     ASSERT_FALSE(again.commands().empty());
     EXPECT_EQ(again.commands().back().texture->id(), last_drawn);
     const size_t held = size_t{pictures} * 128 * 128 * 4;
-    EXPECT_LE(live_texture_bytes() - alive_before, held + (size_t{12} << 20) + 512 * 512 * 4 * 2);
+    EXPECT_LE(live_texture_bytes() - alive_before, held + (size_t{16} << 20) + 512 * 512 * 4 * 2);
     EXPECT_GE(live_texture_bytes() - alive_before, held + 512 * 512 * 4);
     cards.clear();
     texture_cache().set_limits(limits);
