@@ -222,7 +222,7 @@ TEST_F(TextureTest, APictureHeldAtHalfHoldsAQuarterAndDrawsWholeOnlyWhenLarger) 
 // shown again after a dialog draws the textures it drew, not new ones to decode and upload),
 // within their own budget: a sweep over many cards drawn large leaves no more alive.
 TEST_F(TextureTest, LargerCopiesCardsDrewStayTheSameWithinTheirBudget) {
-    const int pictures = 20;
+    const int pictures = 28;
     for (int i = 0; i < pictures; ++i)
         test::write_png(assets, "card" + std::to_string(i) + ".png", 512, 512,
                         Color(0.05f * i, 0.5f, 0.3f, 1));
