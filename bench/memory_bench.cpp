@@ -108,9 +108,11 @@ void print_detail(const char* label, shell::GameSession* s = nullptr) {
             if (std::getenv("VELTMAR_MEMORY_NAMES") &&
                 t.name.find(std::getenv("VELTMAR_MEMORY_NAMES")) != std::string::npos)
                 std::fprintf(stderr, "    %s %dx%d\n", t.name.c_str(), t.width, t.height);
-            const size_t slash = t.name.rfind('/');
-            auto& f = folders[slash == std::string::npos ? "(" + t.name.substr(0, 24) + ")"
-                                                         : t.name.substr(0, slash)];
+            // A derived copy ("face.png#1/2") counts with its picture's folder.
+            const std::string name = t.name.substr(0, t.name.find('#'));
+            const size_t slash = name.rfind('/');
+            auto& f = folders[slash == std::string::npos ? "(" + name.substr(0, 24) + ")"
+                                                         : name.substr(0, slash)];
             f.first += static_cast<size_t>(t.width) * t.height * 4;
             ++f.second;
         }
@@ -118,7 +120,7 @@ void print_detail(const char* label, shell::GameSession* s = nullptr) {
         for (const auto& [name, f] : folders)
             order.push_back({f.first, name + " x" + std::to_string(f.second)});
         std::sort(order.rbegin(), order.rend());
-        for (size_t i = 0; i < order.size() && i < 12; ++i)
+        for (size_t i = 0; i < order.size() && i < 16; ++i)
             std::fprintf(stderr, "    %6.1f MB  %s\n", mb(order[i].first), order[i].second.c_str());
     }
     std::fprintf(stderr, "  font caches: %.1f, %.1f, %.1f MB\n", mb(ui::ui_font()->cache_bytes()),
@@ -241,6 +243,9 @@ Figures play(int members) {
         longest.over(s, back, [&] { s.back(); });
         longest.over_frames(s, back, 60);
         s.settle();
+        if (std::getenv("VELTMAR_MEMORY_DETAIL"))
+            std::fprintf(stderr, "  after %s: peak so far %.0f MB, resident %.0f MB\n", tab,
+                         mb(platform::peak_resident_bytes()), mb(platform::resident_bytes()));
     }
     print_detail("the tabs", &s);
     out.peak_mb = mb(platform::peak_resident_bytes());

@@ -440,20 +440,45 @@ void TextureButton::on_draw(DrawList& list) {
 
 // ---------------------------------------------------------------- textures
 
+namespace {
+
+// The larger copies held cards drew lately, newest first, within a byte budget: one the
+// shared cache lets go while a dialog covers the map stays the same texture (decoded and
+// uploaded once) when the map shows again.
+constexpr size_t LARGER_COPIES_KEPT_BYTES = size_t{16} << 20;
+
+void keep_larger_copy(const TextureRef& copy) {
+    static std::vector<TextureRef> kept;  // main thread only
+    static size_t bytes = 0;
+    auto it = std::find(kept.begin(), kept.end(), copy);
+    if (it == kept.begin() && it != kept.end()) return;
+    if (it != kept.end())
+        kept.erase(it);
+    else
+        bytes += copy->byte_size();
+    kept.insert(kept.begin(), copy);
+    while (bytes > LARGER_COPIES_KEPT_BYTES && kept.size() > 1) {
+        bytes -= kept.back()->byte_size();
+        kept.pop_back();
+    }
+}
+
+}  // namespace
+
 void TextureRect::set_texture(TextureRef t) {
     texture = std::move(t);
     missing_ = false;
-    halved_of_.clear();
+    reduced_of_.clear();
     update_minimum_size();
 }
 
 bool TextureRect::set_texture_path(const std::string& path) {
     texture_path = path;
-    halved_of_.clear();
+    reduced_of_.clear();
     if (path.empty())
         texture = nullptr;
-    else if (held_at_half && (texture = texture_cache().get_reduced(path, 2)))
-        halved_of_ = path;
+    else if (held_divisor > 1 && (texture = texture_cache().get_reduced(path, held_divisor)))
+        reduced_of_ = path;
     else
         texture = texture_cache().get(path);
     missing_ = !path.empty() && !texture;
@@ -520,18 +545,22 @@ void TextureRect::on_draw(DrawList& list) {
         how.filter = filter;
         list.draw_texture_rect(shown, p.dst, how);
     };
-    if (!halved_of_.empty() && !region.has_area()) {
-        // Shown larger than the half: the whole picture, the half under it until it is in.
+    if (!reduced_of_.empty() && !region.has_area()) {
+        // Shown larger than the held copy: the smallest copy that covers it, the held one
+        // under it until it is in.
         const Transform2D& t = list.transform();
         const float scale =
             list.text_raster_scale() * std::max(std::hypot(t.x.x, t.x.y), std::hypot(t.y.x, t.y.y));
         const StretchPlacement p = place_texture(stretch_mode, texture->size(), size);
         const float stretch = std::max(p.dst.size.x * scale / std::max(p.src.size.x, 1.0f),
                                        p.dst.size.y * scale / std::max(p.src.size.y, 1.0f));
-        if (stretch > 1.01f) {
-            if (TextureRef whole = texture_cache().get(halved_of_)) {
-                if (!whole->ready()) draw(texture);
-                draw(whole);
+        int divisor = held_divisor;
+        for (float s = stretch; s > 1.01f && divisor > 1; s /= 2) divisor /= 2;
+        if (divisor < held_divisor) {
+            if (TextureRef larger = texture_cache().get_reduced(reduced_of_, divisor)) {
+                keep_larger_copy(larger);
+                if (!larger->ready()) draw(texture);
+                draw(larger);
                 return;
             }
         }

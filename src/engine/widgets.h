@@ -215,11 +215,12 @@ class TextureRect : public Control {
     TextureFilter filter = TextureFilter::Linear;
     // Drawn only inside the circle inscribed in the control (portraits in round frames).
     bool clip_circle = false;
-    // Set before set_texture_path: the picture is held at half its size (a quarter of its
-    // bytes) and drawn so while it shows no larger than that, as a card on the map does; the
-    // whole picture is read through the shared cache only while it is drawn larger, and the
-    // half one shows until the whole one is decoded.
-    bool held_at_half = false;
+    // Set before set_texture_path: the picture is held at 1/held_divisor of its size on each
+    // side (2 or 4: a quarter or a sixteenth of its bytes) and drawn so while it shows no
+    // larger than that, as a card on the map does; drawn larger, the smallest copy that
+    // covers it (the half, then the whole) is read through the shared cache, and the held
+    // one shows until that one is decoded.
+    int held_divisor = 1;
 
     Vector2 get_minimum_size() const override;
     void on_draw(DrawList& list) override;
@@ -229,7 +230,7 @@ class TextureRect : public Control {
 
   private:
     bool missing_ = false;
-    std::string halved_of_;  // the path `texture` is the half of; empty when it is not
+    std::string reduced_of_;  // the path `texture` is a held copy of; empty when it is not
 };
 
 class NinePatchRect : public Control {

@@ -40,7 +40,7 @@ constexpr const char* MAP_ORDER[] = {"MapArea",    "ZoomBar",        "ZoomProgre
 // A map card for the person in the seat, not yet on a layer.
 std::unique_ptr<Control> make_map_card(MainScreenHost& host, const Dict& person,
                                        const std::string& post, Vector2 slot) {
-    ui::PortraitsHeldAtHalf half;
+    ui::PortraitsHeldAtQuarter quarter;
     std::unique_ptr<Control> card = ui::make_node_card(
         host, person.get_string("name"), post,
         role_card_income_text(person, host.monthly_income(person)), true, person);

@@ -138,6 +138,8 @@ void TianjiDialog::setup(shell::GameHost* host, TianjiSystem* system) {
     host_ = host;
     system_ = system;
     visuals_ = system ? &visuals_of(*system) : nullptr;
+    // Asked for at the opening, so it decodes on a worker before a sect board cuts from it.
+    icon_sheet_ = ui::load_ui_image(ranking_art(SECT_ICON_SHEET));
     set_size(TIANJI_DIALOG_SIZE);
     set_custom_minimum_size(TIANJI_DIALOG_SIZE);
     set_meta("dialog_kind", "tianji");
@@ -396,7 +398,8 @@ void TianjiDialog::claim() {
 TextureRef TianjiDialog::sect_icon(int64_t index) {
     auto it = icons_.find(index);
     if (it != icons_.end()) return it->second;
-    TextureRef atlas = texture(ranking_art("宗门图标"));
+    if (!icon_sheet_) icon_sheet_ = ui::load_ui_image(ranking_art(SECT_ICON_SHEET));
+    const TextureRef& atlas = icon_sheet_;
     TextureRef cell;
     if (atlas) {
         const auto [col, row] = sect_icon_cell(index);

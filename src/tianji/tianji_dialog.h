@@ -88,6 +88,9 @@ class TianjiDialog : public Control {
     std::string detail_id_;
     int64_t detail_month_ = -1;
     std::map<int64_t, TextureRef> icons_;
+    // The 1600 x 800 sheet the sect icons are cut from (5 MB), held only while the ranking
+    // is open: the system's art cache would keep it for the whole game.
+    TextureRef icon_sheet_;
     bool render_pending_ = false;
     int renders_ = 0;
     WeakRef<Control> detail_;

@@ -154,10 +154,10 @@ TextureRef art_texture(TianjiVisuals& visuals, const std::string& path) {
 }
 
 TextureRef portrait_art_texture(TianjiVisuals& visuals, const std::string& path) {
-    const std::string key = path + "#1/2";
+    const std::string key = path + "#1/4";
     auto it = visuals.ui_textures.find(key);
     if (it != visuals.ui_textures.end()) return it->second;
-    TextureRef t = path.empty() ? nullptr : texture_cache().get_reduced(path, 2);
+    TextureRef t = path.empty() ? nullptr : texture_cache().get_reduced(path, 4);
     // Already the smaller copy the board draws: smoothing keeps it as it is.
     if (t) visuals.portrait_mipmaps.emplace(t->id(), t);
     if (!t) t = art_texture(visuals, path);
@@ -171,7 +171,7 @@ const std::vector<std::string>& ranking_art_paths() {
         for (const char* f :
              {"短选中按钮", "短未选中按钮", "长选中按钮", "长未选中按钮", "排名信息展示框",
               "排名展示框", "排名展示框玩家宗门", "排名1", "排名2", "排名3", "普通排名",
-              "标题左装饰", "标题右装饰", "奖励展示框", "宗门图标"})
+              "标题左装饰", "标题右装饰", "奖励展示框"})
             out.push_back(std::string(RANKING_ART_FOLDER) + f + ".png");
         for (const char* f : {"关闭按钮", "长通用按钮1", "长通用按钮灰", "宝库/滑动进度条底框长版",
                               "宝库/滑动按钮"})

@@ -28,6 +28,7 @@ class TianjiSystem;
 inline constexpr Vector2 RANKING_PORTRAIT_SIZE{90.0f, 86.0f};
 inline constexpr const char* TIANJI_PORTRAIT_EFFECT = "tianji_portrait";
 inline constexpr const char* RANKING_ART_FOLDER = "美术素材/UI控件/天机榜/";
+inline constexpr const char* SECT_ICON_SHEET = "宗门图标";
 
 // The caches the dialog and the warm-up share, held by the world system.
 struct TianjiVisuals {
@@ -43,10 +44,11 @@ TianjiVisuals& visuals_of(TianjiSystem& system);
 
 // The picture of a path through the system's cache (loaded on first use).
 TextureRef art_texture(TianjiVisuals& visuals, const std::string& path);
-// A person's portrait at half its size (the board draws it smaller still), without the
-// whole picture held for it.
+// A person's portrait at a quarter of its size, the copy the map's cards hold (the board
+// draws it at about a fifth), without the whole picture held for it.
 TextureRef portrait_art_texture(TianjiVisuals& visuals, const std::string& path);
-// The 28 pictures of the dialog, in the order the warm-up loads them.
+// The 27 pictures of the dialog the system keeps, in the order the warm-up loads them (the
+// sect icons' sheet is the open dialog's alone).
 const std::vector<std::string>& ranking_art_paths();
 
 // The head focus of a portrait picture: x the mean of the opaque columns of the head band

@@ -20,7 +20,7 @@ namespace veltmar::ui {
 
 namespace {
 
-int portraits_held_at_half = 0;  // main thread only
+int portraits_held_small = 0;  // main thread only
 
 Color card_hex(const char* h) {
     return Color::from_html(h);
@@ -181,12 +181,12 @@ TextureRect* ensure_role_card_texture_rect(Control* parent, const std::string& n
     return found;
 }
 
-PortraitsHeldAtHalf::PortraitsHeldAtHalf() {
-    ++portraits_held_at_half;
+PortraitsHeldAtQuarter::PortraitsHeldAtQuarter() {
+    ++portraits_held_small;
 }
 
-PortraitsHeldAtHalf::~PortraitsHeldAtHalf() {
-    --portraits_held_at_half;
+PortraitsHeldAtQuarter::~PortraitsHeldAtQuarter() {
+    --portraits_held_small;
 }
 
 void configure_role_card_portrait(Control* card, const Dict& person, bool with_portrait) {
@@ -210,7 +210,7 @@ void configure_role_card_portrait(Control* card, const Dict& person, bool with_p
     TextureRect* mask = ensure_role_card_texture_rect(preview, "AvatarMask");
     mask->set_visible(with_portrait);
     const std::string portrait = people::shown_portrait_card_path(person);
-    if (portraits_held_at_half > 0) mask->held_at_half = true;
+    if (portraits_held_small > 0) mask->held_divisor = 4;
     mask->set_texture_path(portrait);
     mask->clip_contents = false;
     // The head is what the card is for: the look checks find anything drawn over it.

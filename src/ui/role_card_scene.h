@@ -26,15 +26,16 @@ void prepare_role_card_scene(Control* card);
 void apply_role_card_texture_sampling(Node* node);
 TextureRect* ensure_role_card_texture_rect(Control* parent, const std::string& node_name);
 void configure_role_card_portrait(Control* card, const Dict& person, bool with_portrait);
-// While one lives, the role cards configured hold their portraits at half size
-// (`TextureRect::held_at_half`), and keep doing so when configured again: the main map's
-// cards, a sect's worth of them, drawn well under their size. Cards elsewhere (a few at a
-// time, drawn at a fifth in a dialog's grid) keep the whole picture, which reads alike there.
-struct PortraitsHeldAtHalf {
-    PortraitsHeldAtHalf();
-    ~PortraitsHeldAtHalf();
-    PortraitsHeldAtHalf(const PortraitsHeldAtHalf&) = delete;
-    PortraitsHeldAtHalf& operator=(const PortraitsHeldAtHalf&) = delete;
+// While one lives, the role cards configured hold their portraits at a quarter of their size
+// (`TextureRect::held_divisor`), and keep doing so when configured again: the main map's
+// cards, a sect's worth of them, most off the screen and the rest drawn well under their
+// size (a larger copy drawn only for those shown larger). Cards elsewhere (a few at a time,
+// drawn at a fifth in a dialog's grid) keep the whole picture, which reads alike there.
+struct PortraitsHeldAtQuarter {
+    PortraitsHeldAtQuarter();
+    ~PortraitsHeldAtQuarter();
+    PortraitsHeldAtQuarter(const PortraitsHeldAtQuarter&) = delete;
+    PortraitsHeldAtQuarter& operator=(const PortraitsHeldAtQuarter&) = delete;
 };
 void apply_role_card_deceased_visuals(Control* card, const Dict& person);
 void configure_role_card_labels(Control* card, const std::string& name_text,

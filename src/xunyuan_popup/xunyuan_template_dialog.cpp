@@ -155,6 +155,41 @@ void XunyuanTemplateDialog::prepare_runtime_layout() {
     if (!templates) return;
     runtime_layout_prepared_ = true;
     runtime_templates_ = remove_child(templates);
+    // The templates are read for their places and sizes only: their pictures (every
+    // rarity's frame, 8 MB) are kept only until the popup's own frame is built (its rarity's
+    // then decoded already), see let_go_of_template_pictures.
+    ui::walk_tree(runtime_templates_.get(), [this](Node* n) {
+        if (auto* rect = dynamic_cast<TextureRect*>(n)) {
+            const Vector2 size = rect->get_size();
+            if (rect->texture) template_pictures_.push_back(rect->texture);
+            rect->set_texture(nullptr);
+            rect->set_size(size);
+        } else if (auto* button = dynamic_cast<TextureButton*>(n)) {
+            for (TextureRef* t :
+                 {&button->texture_normal, &button->texture_pressed, &button->texture_hover,
+                  &button->texture_disabled, &button->texture_focused}) {
+                if (*t) template_pictures_.push_back(std::move(*t));
+                *t = nullptr;
+            }
+        }
+    });
+}
+
+void XunyuanTemplateDialog::let_go_of_template_pictures() {
+    // Dropped from the shared cache too where nothing else holds them (it would keep them in
+    // place of pictures shown elsewhere), but for the shown rarity's (its title comes next).
+    std::vector<TextureRef> pictures = std::move(template_pictures_);
+    template_pictures_.clear();
+    for (TextureRef& t : pictures) {
+        const std::string name = t->name();
+        t.reset();
+        bool shown = false;
+        for (int piece = 0; piece <= 3; ++piece)
+            shown = shown || name == frame_piece_path(current_rarity_, piece);
+        if (TextureRef cached = texture_cache().peek(name);
+            !shown && cached && cached.use_count() == 2)
+            texture_cache().erase(name);
+    }
 }
 
 // ---------------------------------------------------------------- layout lookup
@@ -558,6 +593,7 @@ void XunyuanTemplateDialog::rebuild_frame(int rarity, double target_height, int 
     TextureRect* bottom = add_texture(frame, "BottomPiece", frame_piece_path(current_rarity_, 3),
                                       g.bottom.position, g.bottom.size);
     bottom->set_z_index(1);
+    let_go_of_template_pictures();
 
     Vector2 size{FRAME_WIDTH, static_cast<float>(g.height)};
     set_custom_minimum_size(size);

@@ -237,6 +237,7 @@ class XunyuanTemplateDialog : public Control,
     double frame_join_overlap_now() const;
     double snap_dialog_y(double y) const;
     const std::vector<TextureRef>& realm_up_frames();
+    void let_go_of_template_pictures();
 
     shell::GameHost* game_ = nullptr;
     xunyuan::XunyuanPopupHost* host_ = nullptr;
@@ -252,6 +253,7 @@ class XunyuanTemplateDialog : public Control,
     mutable FontRef font_;
     int frame_effect_rarity_ = -1;
     std::unique_ptr<Node> runtime_templates_;
+    std::vector<TextureRef> template_pictures_;  // until the first frame is built
     bool runtime_layout_prepared_ = false;
     bool decision_pending_ = false;
 

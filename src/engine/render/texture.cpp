@@ -711,8 +711,13 @@ TextureRef TextureCache::get_reduced(std::string_view path, int divisor) {
             return nullptr;
         auto reduce = [divisor](const Image& whole) {
             if (divisor == 2) return image_halve(whole);
-            return image_resize(whole, std::max(1, (whole.width + divisor / 2) / divisor),
-                                std::max(1, (whole.height + divisor / 2) / divisor));
+            const int w = std::max(1, (whole.width + divisor / 2) / divisor);
+            const int h = std::max(1, (whole.height + divisor / 2) / divisor);
+            // A quarter as two halvings: every pixel averaged, where a resize samples a few.
+            if (divisor == 4)
+                if (Image q = image_halve(image_halve(whole)); q.width == w && q.height == h)
+                    return q;
+            return image_resize(whole, w, h);
         };
         // A whole picture already in memory is reduced from; else the file is read for it
         // and the whole let go at once.

@@ -144,55 +144,118 @@ TEST_F(TextureTest, PicturesDecodedLaterKeepTheirSizeAndPixels) {
     set_pictures_decode_later(false);
 }
 
-// A picture held at half its size (a card's portrait): its quarter of the bytes is all it
-// holds, decoded now or on a worker, and it draws the half while shown no larger than that,
-// the whole picture while shown larger; a texture set by hand is never swapped for the path's.
+// A picture held smaller (a card's portrait: at half its size, a quarter of its bytes, or at
+// a quarter, a sixteenth): those bytes are all it holds, decoded now or on a worker, and it
+// draws the held copy while shown no larger than that, else the smallest copy that covers
+// what it shows (the half, then the whole); a texture set by hand is never swapped for the
+// path's.
 TEST_F(TextureTest, APictureHeldAtHalfHoldsAQuarterAndDrawsWholeOnlyWhenLarger) {
     test::write_png(assets, "face.png", 120, 80, Color(0.8f, 0.4f, 0.2f, 1));
-    for (bool later : {false, true}) {
-        SCOPED_TRACE(later ? "decoded later" : "decoded at once");
-        set_pictures_decode_later(later);
-        texture_cache().clear();
-        const size_t alive_before = live_texture_bytes();
-        TextureRect card;
-        card.held_at_half = true;
-        card.stretch_mode = StretchMode::KeepAspectCentered;
-        card.set_size({120, 80});
-        ASSERT_TRUE(card.set_texture_path("face.png"));
-        ASSERT_NE(card.texture, nullptr);
-        EXPECT_EQ(card.texture->size(), Vector2(60, 40));
-        EXPECT_EQ(live_texture_bytes() - alive_before, size_t{60 * 40 * 4});
-        const Image source = image_decode_file(assets.file("face.png"));
-        EXPECT_EQ(card.texture->image().get_pixel(30, 20), source.get_pixel(60, 40));
-        EXPECT_EQ(texture_cache().peek("face.png"), nullptr) << "the whole is not kept";
+    struct Case {
+        float scale;  // the canvas scale the card is drawn at
+        Vector2 drawn;
+    };
+    struct Held {
+        int divisor;
+        std::vector<Case> cases;
+    };
+    const Held helds[] = {
+        {2, {{0.4f, {60, 40}}, {0.5f, {60, 40}}, {0.75f, {120, 80}}, {2.0f, {120, 80}}}},
+        {4,
+         {{0.2f, {30, 20}},
+          {0.25f, {30, 20}},
+          {0.3f, {60, 40}},
+          {0.5f, {60, 40}},
+          {0.75f, {120, 80}},
+          {2.0f, {120, 80}}}},
+    };
+    const Image source = image_decode_file(assets.file("face.png"));
+    for (const Held& held : helds)
+        for (bool later : {false, true}) {
+            SCOPED_TRACE(held.divisor);
+            SCOPED_TRACE(later ? "decoded later" : "decoded at once");
+            set_pictures_decode_later(later);
+            texture_cache().clear();
+            const size_t alive_before = live_texture_bytes();
+            TextureRect card;
+            card.held_divisor = held.divisor;
+            card.stretch_mode = StretchMode::KeepAspectCentered;
+            card.set_size({120, 80});
+            ASSERT_TRUE(card.set_texture_path("face.png"));
+            ASSERT_NE(card.texture, nullptr);
+            const Vector2 held_size(120 / held.divisor, 80 / held.divisor);
+            EXPECT_EQ(card.texture->size(), held_size);
+            EXPECT_EQ(live_texture_bytes() - alive_before, size_t(held_size.x * held_size.y * 4));
+            // The held copy shows the picture.
+            EXPECT_EQ(card.texture->image().get_pixel(held_size.x / 2, held_size.y / 2),
+                      source.get_pixel(60, 40));
+            EXPECT_EQ(texture_cache().peek("face.png"), nullptr) << "the whole is not kept";
+            for (const Case c : held.cases) {
+                SCOPED_TRACE(c.scale);
+                DrawList list;
+                list.set_text_raster_scale(c.scale);
+                card.on_draw(list);
+                ASSERT_FALSE(list.commands().empty());
+                EXPECT_EQ(list.commands().back().texture->size(), c.drawn);
+            }
+            // Drawn small again, it draws the copy it holds.
+            DrawList small;
+            small.set_text_raster_scale(0.2f);
+            card.on_draw(small);
+            ASSERT_FALSE(small.commands().empty());
+            EXPECT_EQ(small.commands().back().texture, card.texture);
+            EXPECT_EQ(card.texture->size(), held_size);
 
-        struct Case {
-            float scale;  // the canvas scale the card is drawn at
-            Vector2 drawn;
-        };
-        for (const Case c : {Case{0.4f, {60, 40}}, Case{0.5f, {60, 40}}, Case{0.75f, {120, 80}},
-                             Case{2.0f, {120, 80}}}) {
-            SCOPED_TRACE(c.scale);
-            DrawList list;
-            list.set_text_raster_scale(c.scale);
-            card.on_draw(list);
-            ASSERT_FALSE(list.commands().empty());
-            EXPECT_EQ(list.commands().back().texture->size(), c.drawn);
+            TextureRef other = Texture::create(Image::create(10, 10, Color(0, 1, 0)), "other");
+            card.set_texture(other);
+            DrawList large;
+            large.set_text_raster_scale(4.0f);
+            card.on_draw(large);
+            ASSERT_EQ(large.commands().size(), 1u);
+            EXPECT_EQ(large.commands().back().texture, other);
         }
-        // Drawn small again, the whole one is only the cache's.
-        TextureRef whole = texture_cache().peek("face.png");
-        ASSERT_NE(whole, nullptr);
-        EXPECT_EQ(whole.use_count(), 2);
-
-        TextureRef other = Texture::create(Image::create(10, 10, Color(0, 1, 0)), "other");
-        card.set_texture(other);
-        DrawList large;
-        large.set_text_raster_scale(4.0f);
-        card.on_draw(large);
-        ASSERT_EQ(large.commands().size(), 1u);
-        EXPECT_EQ(large.commands().back().texture, other);
-    }
     set_pictures_decode_later(false);
+    texture_cache().clear();
+}
+
+// The larger copies held cards drew lately outlive the shared cache's letting go (a map
+// shown again after a dialog draws the textures it drew, not new ones to decode and upload),
+// within their own budget: a sweep over many cards drawn large leaves no more alive.
+TEST_F(TextureTest, LargerCopiesCardsDrewStayTheSameWithinTheirBudget) {
+    const int pictures = 28;
+    for (int i = 0; i < pictures; ++i)
+        test::write_png(assets, "card" + std::to_string(i) + ".png", 512, 512,
+                        Color(0.05f * i, 0.5f, 0.3f, 1));
+    test::write_png(assets, "other.png", 512, 512, Color(1, 1, 1, 1));
+    const TextureCache::Limits limits = texture_cache().limits();
+    texture_cache().clear();
+    texture_cache().set_limits({128, size_t{1} << 20});  // lets every whole go at once
+    const size_t alive_before = live_texture_bytes();
+    std::vector<std::unique_ptr<TextureRect>> cards;
+    uint64_t last_drawn = 0;  // by id: a reference kept here would keep it alive
+    for (int i = 0; i < pictures; ++i) {
+        auto card = std::make_unique<TextureRect>();
+        card->held_divisor = 4;
+        card->set_size({512, 512});
+        ASSERT_TRUE(card->set_texture_path("card" + std::to_string(i) + ".png"));
+        DrawList list;
+        card->on_draw(list);
+        ASSERT_FALSE(list.commands().empty());
+        EXPECT_EQ(list.commands().back().texture->size(), Vector2(512, 512));
+        last_drawn = list.commands().back().texture->id();
+        cards.push_back(std::move(card));
+    }
+    // The last drawn, drawn again after the cache let it go, is the same texture.
+    texture_cache().get("other.png");
+    DrawList again;
+    cards.back()->on_draw(again);
+    ASSERT_FALSE(again.commands().empty());
+    EXPECT_EQ(again.commands().back().texture->id(), last_drawn);
+    const size_t held = size_t{pictures} * 128 * 128 * 4;
+    EXPECT_LE(live_texture_bytes() - alive_before, held + (size_t{16} << 20) + 512 * 512 * 4 * 2);
+    EXPECT_GE(live_texture_bytes() - alive_before, held + 512 * 512 * 4);
+    cards.clear();
+    texture_cache().set_limits(limits);
     texture_cache().clear();
 }
 

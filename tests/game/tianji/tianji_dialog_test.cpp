@@ -101,6 +101,38 @@ TEST_F(TianjiDialogTest, ANewGamesWorldIsPublishedAndTheButtonOpensTheRanking) {
     EXPECT_EQ(game().dialogs().depth(), 0);
 }
 
+// The sect board cuts its icons from a 1600 x 800 sheet (5 MB): the open ranking holds it,
+// the closed one leaves it to the shared cache's budget (the system's art cache kept it for
+// the whole game, the warm-up loading it before the ranking ever opened).
+TEST_F(TianjiDialogTest, TheSectIconSheetIsHeldOnlyWhileTheRankingIsOpen) {
+    const std::string sheet = std::string(RANKING_ART_FOLDER) + SECT_ICON_SHEET + ".png";
+    // Its holders beside the shared cache.
+    auto held = [&] {
+        TextureRef t = texture_cache().peek(sheet);
+        return t ? t.use_count() - 2 : 0;
+    };
+    open_all_features();
+    session->frames(3 + static_cast<int>(ranking_art_paths().size()) + 10);
+    EXPECT_EQ(held(), 0) << "the warm-up leaves it alone";
+    TianjiDialog* d = open();
+    ASSERT_NE(d, nullptr);
+    EXPECT_GT(held(), 0) << "asked for at the opening, to decode before a sect board";
+    tap("TianjiDialog/Page/Scope1");
+    session->frames(2);
+    tap("TianjiDialog/Page/Category0");
+    session->frames(2);
+    ASSERT_NE(d->list(), nullptr);
+    auto* icon = dynamic_cast<TextureRect*>(d->list()->content()->find_child("SectIcon", true));
+    ASSERT_NE(icon, nullptr);
+    ASSERT_NE(icon->texture, nullptr);
+    EXPECT_EQ(icon->texture->size(), Vector2(160, 160)) << "a cell of the sheet's ten by five";
+    game().handle_back_request();
+    session->frames(30);
+    ASSERT_EQ(dialog(), nullptr);
+    EXPECT_EQ(held(), 0);
+    EXPECT_FALSE(visuals_of(*system()).ui_textures.count(sheet));
+}
+
 TEST_F(TianjiDialogTest, RendersAreCoalescedAndOffsetsKeptPerPage) {
     TianjiDialog* d = open();
     ASSERT_NE(d, nullptr);

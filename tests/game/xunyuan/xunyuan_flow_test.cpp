@@ -4,9 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "battle/battle_flow_rules.h"
 #include "battle/battle_module.h"
 #include "engine/containers.h"
+#include "engine/render/texture.h"
 #include "engine/widgets.h"
 #include "game/game_host_fixture.h"
 #include "shell/host_persistence.h"
@@ -22,6 +25,8 @@
 #include "xunyuan/xunyuan_module.h"
 #include "xunyuan/xunyuan_settings_dialog.h"
 #include "xunyuan/xunyuan_settings_rules.h"
+#include "xunyuan_popup/xunyuan_popup_layout_rules.h"
+#include "xunyuan_popup/xunyuan_template_dialog.h"
 
 namespace veltmar::xunyuan {
 namespace {
@@ -319,6 +324,35 @@ TEST_F(XunyuanFlowTest, AnEncounterOpenAtAReloadComesBackAtItsPageWithItsTokenSp
     EXPECT_TRUE(shows("招纳贤士"));
     EXPECT_TRUE(open_record().empty());
     EXPECT_TRUE(state().get_dict("recruit_pending_offer").has("candidate"));
+}
+
+// The popup keeps its layout's templates of every rarity for their places; their pictures
+// are let go, in the shared cache too (it kept every rarity's frame, 8 MB, in place of
+// pictures shown elsewhere), so of the other rarities' frames none comes alive.
+TEST_F(XunyuanFlowTest, TheOpenPopupBringsNoOtherRaritysFrameAlive) {
+    texture_cache().clear();
+    auto alive = [] {
+        std::set<std::string> names;
+        for (const LiveTexture& t : live_textures()) names.insert(t.name);
+        return names;
+    };
+    const std::set<std::string> before = alive();
+    state().set("aptitude_jade", 10);
+    tap("BottomTabs/XunyuanButton");
+    session->wait(2);
+    auto* popup = dynamic_cast<xunyuan_popup::XunyuanTemplateDialog*>(dialog());
+    ASSERT_NE(popup, nullptr);
+    const int shown = popup->current_rarity();
+    const std::set<std::string> after = alive();
+    for (int rarity = 1; rarity <= 6; ++rarity)
+        for (int piece = 0; piece <= 3; ++piece) {
+            const std::string path = xunyuan_popup::frame_piece_path(rarity, piece);
+            SCOPED_TRACE(path);
+            if (rarity == shown)
+                EXPECT_TRUE(after.count(path)) << "the frame it shows";
+            else if (rarity != 1)  // the layout's own frame, drawn until its own is built
+                EXPECT_EQ(after.count(path), before.count(path));
+        }
 }
 
 TEST_F(XunyuanFlowTest, AnOpenEncounterNobodyCanGoOnWithGivesItsTokenBack) {
