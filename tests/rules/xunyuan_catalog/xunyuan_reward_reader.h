@@ -5,6 +5,7 @@
 // xunyuan_reward_texts_test.cpp, whose tests hold each rule to texts that agree and that do not.
 
 #include "xunyuan_reward_reader_discourse.h"
+#include "xunyuan_reward_reader_lead_in.h"
 #include "xunyuan_reward_reader_outlay.h"
 #include "xunyuan_reward_reader_words.h"
 

@@ -1223,6 +1223,28 @@ TEST(RewardTexts, ReaderKnowsADiscourseBesideAnotherGrowth) {
     });
 }
 
+TEST(RewardTexts, ReaderKnowsALabelToldAgainAfterItsLeadIn) {
+    struct Case {
+        const char* label;
+        const char* text;
+        bool agrees;
+    };
+    const Case cases[] = {
+        {"压住炉火", "{actor}压住炉火。以掌力压低炉火，烬砂随之落回炉底。", false},
+        {"压住炉火", "{actor}压住炉火。掌力一沉，烬砂随之落回炉底。", true},
+        {"出资换晶", "{actor}出资换晶。出资换下鹤群衔来的玄晶。", false},
+        {"出资换晶", "{actor}出资换晶。照价付清，鹤群衔来的玄晶尽数换下。", true},
+        {"假扮买家", "{actor}假扮买家。他假扮买家进了丹坊内堂。", false},
+        {"假扮买家", "{actor}假扮买家。他混进丹坊内堂。", true},
+        {"追查怪雾", "{actor}追查怪雾。怪雾顺着田沟流向山后。", true},
+        {"替她寻灯油", "{actor}替她寻灯油。她说灯油须用峰下寒潭里的千年灵脂熬成。", true},
+        {"随他夜探水牢", "{actor}随他夜探水牢。两人潜到水牢外。", true},
+        {"重修水口", "{actor}把田间水口重新砌牢。", true},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(restated_label_contradictions(c.label, c.text).empty(), c.agrees) << c.text;
+}
+
 // The texts of those choices as they stood, with what their choices paid: each flagged. The
 // catalogue test below reads the same choices as they stand now.
 TEST(RewardTexts, ReaderFlagsTheTextsThatToldOtherwise) {
@@ -1325,6 +1347,10 @@ TEST(RewardTexts, EveryTextOfTheCatalogueAgreesWithWhatItsChoicePaysAndCosts) {
              for (const std::string& c : label_contradictions(
                       choice.get_string("text"), choice.get_string("result_text"), choice))
                  report += where + " " + c + "\n";
+             for (const char* key : {"result_text", "transition_text"})
+                 for (const std::string& c : restated_label_contradictions(
+                          choice.get_string("text"), choice.get_string(key)))
+                     report += where + " " + c + "\n";
              for (const std::string& c : sword_label_contradictions(
                       choice.get_string("text"),
                       choice.get_string("result_text") + battle.get_string("story_win_text"),
