@@ -1245,6 +1245,20 @@ TEST(RewardTexts, ReaderKnowsALabelToldAgainAfterItsLeadIn) {
         EXPECT_EQ(restated_label_contradictions(c.label, c.text).empty(), c.agrees) << c.text;
 }
 
+// A thing come to be known ("识得玄晶矿相") is an insight like one understood.
+TEST(RewardTexts, ReaderKnowsAThingComeToBeKnown) {
+    const Dict free_choice{{"cost", "none"}};
+    const Teller result;
+    expect_readings({
+        {"{actor}跟着灵雀寻到晶屑所在，识得玄晶矿相。", raising("initiative"), free_choice, result,
+         false},
+        {"{actor}跟着灵雀寻到晶屑所在，识得玄晶矿相。", raising("comprehension"), free_choice,
+         result, true},
+        {"{actor}跟着灵雀寻到晶屑所在，一路沉住气不曾跟丢。", raising("initiative"), free_choice,
+         result, true},
+    });
+}
+
 // The texts of those choices as they stood, with what their choices paid: each flagged. The
 // catalogue test below reads the same choices as they stand now.
 TEST(RewardTexts, ReaderFlagsTheTextsThatToldOtherwise) {
