@@ -700,8 +700,8 @@ const char* const LESSON_PASSED_ON[] = {"传给", "教给"};
 const char* const TEACHINGS[] = {
     "讲给他听", "讲给她听", "讲给{actor}听", "教他",     "教她",     "教了一段", "诀窍", "要诀",
     "提点",     "细讲",     "细细讲",        "讲了几句", "讲了一遍", "又讲了",   "答了", "听其论"};
-const char* const UNDERSTOOD[] = {"终于明白", "才明白", "拆熟", "了悟",   "读懂",
-                                  "弄懂",     "看懂",   "学了", "认清了", "识得"};
+const char* const UNDERSTOOD[] = {"终于明白", "才明白", "拆熟",   "了悟", "读懂",    "弄懂",
+                                  "看懂",     "学了",   "认清了", "识得", "反复咀嚼"};
 // A teaching the actor asks for ("请青魇指点阵法", "向白照影请教步法"); "请{actor}指点" and
 // "请他指点" are another asking the actor, and "请教头陪练" hires a coach.
 const char* const ASKED_TEACHING[] = {"请教", "指点", "讲解"};
@@ -710,8 +710,8 @@ const char* const ASKED_TEACHING[] = {"请教", "指点", "讲解"};
 const char* const PROMISED = "答应";
 const std::u32string PROMISED_MAKING = U"打铸炼送赠给";
 // A method the actor takes in ("记下了一段失传的心法", "听出一段残缺剑诀") is a lesson.
-const char* const METHODS_TAKEN_IN[] = {"记下", "听出", "习得", "记住"};
-const char* const METHODS[] = {"心法", "剑诀", "秘法"};
+const char* const METHODS_TAKEN_IN[] = {"记下", "听出", "习得", "记住", "读出"};
+const char* const METHODS[] = {"心法", "剑诀", "秘法", "古法"};
 // The one thing the actor keeps ("只取了玉简") is an item the reward gives.
 const char* const TAKEN_ALONE = "只取了";
 // A resource the story uses up ("以宗门令镇住古印") is not what the choice pays, unless it is

@@ -1254,8 +1254,19 @@ TEST(RewardTexts, ReaderKnowsAThingComeToBeKnown) {
          false},
         {"{actor}跟着灵雀寻到晶屑所在，识得玄晶矿相。", raising("comprehension"), free_choice,
          result, true},
-        {"{actor}跟着灵雀寻到晶屑所在，一路沉住气不曾跟丢。", raising("initiative"), free_choice,
+        {"{actor}跟着灵雀寻到晶屑所在，始终不曾跟丢。", raising("initiative"), free_choice, result,
+         true},
+        // A lecture mulled over, an old method read out: lessons too.
+        {"{actor}边听边记下长老讲义，散课后反复咀嚼。", raising("defense"), free_choice, result,
+         false},
+        {"{actor}边听边记下长老讲义，散课后誊好存档。", raising("defense"), free_choice, result,
+         true},
+        {"{actor}与郑伯同翻旧账，读出两宗往来的古法。", raising("defense"), free_choice, result,
+         false},
+        {"{actor}与郑伯同翻旧账，读出两宗往来的古法。", raising("comprehension"), free_choice,
          result, true},
+        {"{actor}与郑伯同翻旧账，理清两宗往来的旧约。", raising("defense"), free_choice, result,
+         true},
     });
 }
 
