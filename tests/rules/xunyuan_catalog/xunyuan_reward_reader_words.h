@@ -700,8 +700,8 @@ const char* const LESSON_PASSED_ON[] = {"传给", "教给"};
 const char* const TEACHINGS[] = {
     "讲给他听", "讲给她听", "讲给{actor}听", "教他",     "教她",     "教了一段", "诀窍", "要诀",
     "提点",     "细讲",     "细细讲",        "讲了几句", "讲了一遍", "又讲了",   "答了", "听其论"};
-const char* const UNDERSTOOD[] = {"终于明白", "才明白", "拆熟",   "了悟", "读懂",    "弄懂",
-                                  "看懂",     "学了",   "认清了", "识得", "反复咀嚼"};
+const char* const UNDERSTOOD[] = {"终于明白", "才明白", "拆熟",   "了悟", "读懂",     "弄懂",
+                                  "看懂",     "学了",   "认清了", "识得", "反复咀嚼", "认得"};
 // A teaching the actor asks for ("请青魇指点阵法", "向白照影请教步法"); "请{actor}指点" and
 // "请他指点" are another asking the actor, and "请教头陪练" hires a coach.
 const char* const ASKED_TEACHING[] = {"请教", "指点", "讲解"};

@@ -1256,6 +1256,10 @@ TEST(RewardTexts, ReaderKnowsAThingComeToBeKnown) {
          result, true},
         {"{actor}跟着灵雀寻到晶屑所在，始终不曾跟丢。", raising("initiative"), free_choice, result,
          true},
+        {"{actor}逐株辨药补记入账，认得几味生僻灵草。", raising("vitality"), free_choice, result,
+         false},
+        {"{actor}逐株辨药补记入账，把药包一包包扎紧。", raising("vitality"), free_choice, result,
+         true},
         // A lecture mulled over, an old method read out: lessons too.
         {"{actor}边听边记下长老讲义，散课后反复咀嚼。", raising("defense"), free_choice, result,
          false},
