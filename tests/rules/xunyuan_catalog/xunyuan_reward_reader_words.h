@@ -599,7 +599,7 @@ const char* const GROWTH[] = {"长了", "一振", "多了几分", "俱进", "略
                               "愈发", "更",
                               // A state that tells the growth ("心境亦宁", "筋骨如铁").
                               "如铁", "亦宁", "宁定", "通透", "平和", "澄明", "还静", "俱长",
-                              "俱涨", "沉稳", "平了", "定了", "舒展"};
+                              "俱涨", "沉稳", "平了", "定了", "舒展", "轻了几分"};
 const char* const MORE_ATTRIBUTE_WORDS[][2] = {
     {"vitality", "生命"},      {"vitality", "气血"},      {"vitality", "体力"},
     {"attack", "出剑"},        {"attack", "剑意"},        {"attack", "拳劲"},

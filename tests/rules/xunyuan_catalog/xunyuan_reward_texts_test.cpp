@@ -1260,6 +1260,13 @@ TEST(RewardTexts, ReaderKnowsAThingComeToBeKnown) {
          false},
         {"{actor}逐株辨药补记入账，把药包一包包扎紧。", raising("vitality"), free_choice, result,
          true},
+        // Steps grown lighter are 身法's growth.
+        {"{actor}替先辈认下旧怨，程故山化作清风绕身三匝而去，步法轻了几分。", raising("attack"),
+         free_choice, result, false},
+        {"{actor}替先辈认下旧怨，程故山化作清风绕身三匝而去，步法轻了几分。", raising("speed"),
+         free_choice, result, true},
+        {"{actor}替先辈认下旧怨，程故山化作清风绕身三匝而去。", raising("attack"), free_choice,
+         result, true},
         // A lecture mulled over, an old method read out: lessons too.
         {"{actor}边听边记下长老讲义，散课后反复咀嚼。", raising("defense"), free_choice, result,
          false},
