@@ -1260,6 +1260,11 @@ TEST(RewardTexts, ReaderKnowsAThingComeToBeKnown) {
          false},
         {"{actor}逐株辨药补记入账，把药包一包包扎紧。", raising("vitality"), free_choice, result,
          true},
+        // A heart demon stirring is a setback the choice no longer takes.
+        {"{actor}封住六识强行不听，心魔作祟，熬了一夜才压下。", reward_of("funds", "medium_reward"),
+         free_choice, result, false},
+        {"{actor}封住六识强行不听，熬了一夜，心魔无从下手。", reward_of("funds", "medium_reward"),
+         free_choice, result, true},
         // Steps grown lighter are 身法's growth.
         {"{actor}替先辈认下旧怨，程故山化作清风绕身三匝而去，步法轻了几分。", raising("attack"),
          free_choice, result, false},
