@@ -599,7 +599,9 @@ const char* const GROWTH[] = {"长了", "一振", "多了几分", "俱进", "略
                               "愈发", "更",
                               // A state that tells the growth ("心境亦宁", "筋骨如铁").
                               "如铁", "亦宁", "宁定", "通透", "平和", "澄明", "还静", "俱长",
-                              "俱涨", "沉稳", "平了", "定了", "舒展", "轻了几分"};
+                              "俱涨", "沉稳", "平了", "定了", "舒展", "轻了几分",
+                              // An attribute handed on ("将一缕刀意相赠").
+                              "相赠"};
 const char* const MORE_ATTRIBUTE_WORDS[][2] = {
     {"vitality", "生命"},      {"vitality", "气血"},      {"vitality", "体力"},
     {"attack", "出剑"},        {"attack", "剑意"},        {"attack", "拳劲"},
@@ -608,7 +610,7 @@ const char* const MORE_ATTRIBUTE_WORDS[][2] = {
     {"speed", "脚步"},         {"initiative", "心境"},    {"comprehension", "眼力"},
     {"comprehension", "眼光"}, {"comprehension", "识见"}, {"vitality", "肺腑"},
     {"comprehension", "心思"}, {"vitality", "生机"},      {"initiative", "杂念"},
-    {"initiative", "心头"},    {"initiative", "心却"},
+    {"initiative", "心头"},    {"initiative", "心却"},    {"attack", "刀意"},
 };
 constexpr size_t GROWTH_REACH = 6;
 const std::u32string GROWTH_AVERTED = U"未没不难无";

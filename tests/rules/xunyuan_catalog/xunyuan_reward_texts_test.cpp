@@ -1265,6 +1265,13 @@ TEST(RewardTexts, ReaderKnowsAThingComeToBeKnown) {
          free_choice, result, false},
         {"{actor}封住六识强行不听，熬了一夜，心魔无从下手。", reward_of("funds", "medium_reward"),
          free_choice, result, true},
+        // A blade's intent handed on is 攻击 grown.
+        {"{actor}寻到关隘下的遗骨好生安葬，程故山临散前将一缕刀意相赠。", raising("speed"),
+         free_choice, result, false},
+        {"{actor}寻到关隘下的遗骨好生安葬，程故山临散前将一缕刀意相赠。", raising("attack"),
+         free_choice, result, true},
+        {"{actor}寻到关隘下的遗骨好生安葬，程故山临散前收起残刀，化作轻风伴{actor}走出了关隘。",
+         raising("speed"), free_choice, result, true},
         // Steps grown lighter are 身法's growth.
         {"{actor}替先辈认下旧怨，程故山化作清风绕身三匝而去，步法轻了几分。", raising("attack"),
          free_choice, result, false},
