@@ -1293,6 +1293,22 @@ TEST(RewardTexts, ReaderKnowsAThingComeToBeKnown) {
     });
 }
 
+TEST(RewardTexts, ReaderKnowsProvisionsHandedOver) {
+    const Dict free_choice{{"cost", "none"}};
+    const Dict priced{{"cost", "low"}};
+    const Teller result;
+    expect_readings({
+        {"{actor}把随身干粮分给叶知秋，又当场画了一张护身符箓给她。", raising("initiative"),
+         free_choice, result, false},
+        {"{actor}把随身干粮分给叶知秋，又当场画了一张护身符箓给她。", raising("initiative"), priced,
+         result, true},
+        {"{actor}当场画了一张护身符箓给叶知秋，嘱她天黑前离城。", raising("initiative"),
+         free_choice, result, true},
+        {"{actor}把随身的伤药分给村民。", raising("vitality"), free_choice, result, false},
+        {"{actor}把采来的灵药分给村民。", raising("vitality"), free_choice, result, true},
+    });
+}
+
 // The texts of those choices as they stood, with what their choices paid: each flagged. The
 // catalogue test below reads the same choices as they stand now.
 TEST(RewardTexts, ReaderFlagsTheTextsThatToldOtherwise) {
