@@ -6,7 +6,9 @@
 
 #include "xunyuan_reward_reader_discourse.h"
 #include "xunyuan_reward_reader_far_growth.h"
+#include "xunyuan_reward_reader_handed.h"
 #include "xunyuan_reward_reader_lead.h"
+#include "xunyuan_reward_reader_lead_in.h"
 #include "xunyuan_reward_reader_outlay.h"
 #include "xunyuan_reward_reader_remnants.h"
 #include "xunyuan_reward_reader_words.h"
@@ -801,6 +803,7 @@ std::vector<std::string> contradictions(std::string_view text, const Dict& rewar
     offering_setback_and_insight_contradictions(text, reward, choice, teller, out);
     collected_rent_contradictions(text, choice, teller, out);
     own_gift_contradictions(text, choice, out);
+    handed_provisions_contradictions(text, choice, out);
     discourse_contradictions(text, reward, teller, out);
     grown_state_contradictions(text, reward, out);
     growth_before_contradictions(text, reward, out);

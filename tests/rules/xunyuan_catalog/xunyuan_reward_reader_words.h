@@ -599,7 +599,9 @@ const char* const GROWTH[] = {"长了", "一振", "多了几分", "俱进", "略
                               "愈发", "更",
                               // A state that tells the growth ("心境亦宁", "筋骨如铁").
                               "如铁", "亦宁", "宁定", "通透", "平和", "澄明", "还静", "俱长",
-                              "俱涨", "沉稳", "平了", "定了", "舒展"};
+                              "俱涨", "沉稳", "平了", "定了", "舒展", "轻了几分",
+                              // An attribute handed on ("将一缕刀意相赠").
+                              "相赠"};
 const char* const MORE_ATTRIBUTE_WORDS[][2] = {
     {"vitality", "生命"},      {"vitality", "气血"},      {"vitality", "体力"},
     {"attack", "出剑"},        {"attack", "剑意"},        {"attack", "拳劲"},
@@ -608,7 +610,7 @@ const char* const MORE_ATTRIBUTE_WORDS[][2] = {
     {"speed", "脚步"},         {"initiative", "心境"},    {"comprehension", "眼力"},
     {"comprehension", "眼光"}, {"comprehension", "识见"}, {"vitality", "肺腑"},
     {"comprehension", "心思"}, {"vitality", "生机"},      {"initiative", "杂念"},
-    {"initiative", "心头"},    {"initiative", "心却"},
+    {"initiative", "心头"},    {"initiative", "心却"},    {"attack", "刀意"},
 };
 constexpr size_t GROWTH_REACH = 6;
 const std::u32string GROWTH_AVERTED = U"未没不难无";
@@ -664,7 +666,7 @@ const char* const SETBACKS[] = {
     "踉跄",       "顶翻",       "被顶回",   "侵体",     "烧焦",       "调养了",     "懊悔",
     "柄脱手",     "震得人连退", "冷汗湿透", "满身冷汗", "掀翻",       "被火浪掀",   "神魂震荡",
     "烙出",       "不甘心",     "误入",     "被甩",     "真气逆冲",   "只得收功",   "被冲回",
-    "闹起了肚子", "闹肚子",     "坠入",     "毒气攻心", "咬牙扛到",   "心里却不安"};
+    "闹起了肚子", "闹肚子",     "坠入",     "毒气攻心", "咬牙扛到",   "心里却不安", "心魔作祟"};
 // A sale by the actor is paid in spirit stones; a refusal of a payment is not paid.
 const char* const SALES[] = {"卖矿", "卖出", "卖给", "卖得", "转手卖", "卖回", "卖了", "倒卖"};
 const char* const REFUSALS[] = {"续存",   "分文不取", "分毫不取", "辞谢",    "婉拒酬",
@@ -700,8 +702,8 @@ const char* const LESSON_PASSED_ON[] = {"传给", "教给"};
 const char* const TEACHINGS[] = {
     "讲给他听", "讲给她听", "讲给{actor}听", "教他",     "教她",     "教了一段", "诀窍", "要诀",
     "提点",     "细讲",     "细细讲",        "讲了几句", "讲了一遍", "又讲了",   "答了", "听其论"};
-const char* const UNDERSTOOD[] = {"终于明白", "才明白", "拆熟", "了悟",  "读懂",
-                                  "弄懂",     "看懂",   "学了", "认清了"};
+const char* const UNDERSTOOD[] = {"终于明白", "才明白", "拆熟",   "了悟", "读懂",     "弄懂",
+                                  "看懂",     "学了",   "认清了", "识得", "反复咀嚼", "认得"};
 // A teaching the actor asks for ("请青魇指点阵法", "向白照影请教步法"); "请{actor}指点" and
 // "请他指点" are another asking the actor, and "请教头陪练" hires a coach.
 const char* const ASKED_TEACHING[] = {"请教", "指点", "讲解"};
@@ -710,8 +712,8 @@ const char* const ASKED_TEACHING[] = {"请教", "指点", "讲解"};
 const char* const PROMISED = "答应";
 const std::u32string PROMISED_MAKING = U"打铸炼送赠给";
 // A method the actor takes in ("记下了一段失传的心法", "听出一段残缺剑诀") is a lesson.
-const char* const METHODS_TAKEN_IN[] = {"记下", "听出", "习得", "记住"};
-const char* const METHODS[] = {"心法", "剑诀", "秘法"};
+const char* const METHODS_TAKEN_IN[] = {"记下", "听出", "习得", "记住", "读出"};
+const char* const METHODS[] = {"心法", "剑诀", "秘法", "古法"};
 // The one thing the actor keeps ("只取了玉简") is an item the reward gives.
 const char* const TAKEN_ALONE = "只取了";
 // A resource the story uses up ("以宗门令镇住古印") is not what the choice pays, unless it is

@@ -1482,6 +1482,92 @@ TEST(RewardTexts, ReaderKnowsADiscourseBesideAnotherGrowth) {
     });
 }
 
+TEST(RewardTexts, ReaderKnowsALabelToldAgainAfterItsLeadIn) {
+    struct Case {
+        const char* label;
+        const char* text;
+        bool agrees;
+    };
+    const Case cases[] = {
+        {"压住炉火", "{actor}压住炉火。以掌力压低炉火，烬砂随之落回炉底。", false},
+        {"压住炉火", "{actor}压住炉火。掌力一沉，烬砂随之落回炉底。", true},
+        {"出资换晶", "{actor}出资换晶。出资换下鹤群衔来的玄晶。", false},
+        {"出资换晶", "{actor}出资换晶。照价付清，鹤群衔来的玄晶尽数换下。", true},
+        {"假扮买家", "{actor}假扮买家。他假扮买家进了丹坊内堂。", false},
+        {"假扮买家", "{actor}假扮买家。他混进丹坊内堂。", true},
+        {"追查怪雾", "{actor}追查怪雾。怪雾顺着田沟流向山后。", true},
+        {"替她寻灯油", "{actor}替她寻灯油。她说灯油须用峰下寒潭里的千年灵脂熬成。", true},
+        {"随他夜探水牢", "{actor}随他夜探水牢。两人潜到水牢外。", true},
+        {"重修水口", "{actor}把田间水口重新砌牢。", true},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(restated_label_contradictions(c.label, c.text).empty(), c.agrees) << c.text;
+}
+
+// A thing come to be known ("识得玄晶矿相") is an insight like one understood.
+TEST(RewardTexts, ReaderKnowsAThingComeToBeKnown) {
+    const Dict free_choice{{"cost", "none"}};
+    const Teller result;
+    expect_readings({
+        {"{actor}跟着灵雀寻到晶屑所在，识得玄晶矿相。", raising("initiative"), free_choice, result,
+         false},
+        {"{actor}跟着灵雀寻到晶屑所在，识得玄晶矿相。", raising("comprehension"), free_choice,
+         result, true},
+        {"{actor}跟着灵雀寻到晶屑所在，始终不曾跟丢。", raising("initiative"), free_choice, result,
+         true},
+        {"{actor}逐株辨药补记入账，认得几味生僻灵草。", raising("vitality"), free_choice, result,
+         false},
+        {"{actor}逐株辨药补记入账，把药包一包包扎紧。", raising("vitality"), free_choice, result,
+         true},
+        // A heart demon stirring is a setback the choice no longer takes.
+        {"{actor}封住六识强行不听，心魔作祟，熬了一夜才压下。", reward_of("funds", "medium_reward"),
+         free_choice, result, false},
+        {"{actor}封住六识强行不听，熬了一夜，心魔无从下手。", reward_of("funds", "medium_reward"),
+         free_choice, result, true},
+        // A blade's intent handed on is 攻击 grown.
+        {"{actor}寻到关隘下的遗骨好生安葬，程故山临散前将一缕刀意相赠。", raising("speed"),
+         free_choice, result, false},
+        {"{actor}寻到关隘下的遗骨好生安葬，程故山临散前将一缕刀意相赠。", raising("attack"),
+         free_choice, result, true},
+        {"{actor}寻到关隘下的遗骨好生安葬，程故山临散前收起残刀，化作轻风伴{actor}走出了关隘。",
+         raising("speed"), free_choice, result, true},
+        // Steps grown lighter are 身法's growth.
+        {"{actor}替先辈认下旧怨，程故山化作清风绕身三匝而去，步法轻了几分。", raising("attack"),
+         free_choice, result, false},
+        {"{actor}替先辈认下旧怨，程故山化作清风绕身三匝而去，步法轻了几分。", raising("speed"),
+         free_choice, result, true},
+        {"{actor}替先辈认下旧怨，程故山化作清风绕身三匝而去。", raising("attack"), free_choice,
+         result, true},
+        // A lecture mulled over, an old method read out: lessons too.
+        {"{actor}边听边记下长老讲义，散课后反复咀嚼。", raising("defense"), free_choice, result,
+         false},
+        {"{actor}边听边替长老誊录讲义，课后收拾讲堂。", raising("defense"), free_choice, result,
+         true},
+        {"{actor}与郑伯同翻旧账，读出两宗往来的古法。", raising("defense"), free_choice, result,
+         false},
+        {"{actor}与郑伯同翻旧账，读出两宗往来的古法。", raising("comprehension"), free_choice,
+         result, true},
+        {"{actor}与郑伯同翻旧账，理清两宗往来的旧约。", raising("defense"), free_choice, result,
+         true},
+    });
+}
+
+TEST(RewardTexts, ReaderKnowsProvisionsHandedOver) {
+    const Dict free_choice{{"cost", "none"}};
+    const Dict priced{{"cost", "low"}};
+    const Teller result;
+    expect_readings({
+        {"{actor}把随身干粮分给叶知秋，又当场画了一张护身符箓给她。", raising("initiative"),
+         free_choice, result, false},
+        {"{actor}把随身干粮分给叶知秋，又当场画了一张护身符箓给她。", raising("initiative"), priced,
+         result, true},
+        {"{actor}当场画了一张护身符箓给叶知秋，嘱她天黑前离城。", raising("initiative"),
+         free_choice, result, true},
+        {"{actor}把随身的伤药分给村民。", raising("vitality"), free_choice, result, false},
+        {"{actor}把采来的灵药分给村民。", raising("vitality"), free_choice, result, true},
+    });
+}
+
 // The texts of those choices as they stood, with what their choices paid: each flagged. The
 // catalogue test below reads the same choices as they stand now.
 TEST(RewardTexts, ReaderFlagsTheTextsThatToldOtherwise) {
@@ -1737,6 +1823,10 @@ TEST(RewardTexts, EveryTextOfTheCatalogueAgreesWithWhatItsChoicePaysAndCosts) {
              for (const std::string& c : label_contradictions(
                       choice.get_string("text"), choice.get_string("result_text"), choice))
                  report += where + " " + c + "\n";
+             for (const char* key : {"result_text", "transition_text"})
+                 for (const std::string& c : restated_label_contradictions(
+                          choice.get_string("text"), choice.get_string(key)))
+                     report += where + " " + c + "\n";
              for (const std::string& c : sword_label_contradictions(
                       choice.get_string("text"),
                       choice.get_string("result_text") + battle.get_string("story_win_text"),
