@@ -116,10 +116,10 @@ TEST_F(YunyouModuleTest, RelicEffectsReachPeopleMarketAndDividend) {
 TEST_F(YunyouModuleTest, TheRelicShieldReachesTheFormationRunInfo) {
     shell::found_sect(host, "云游宗", 1);
     battle::BattleHost& bh = host.features.service<battle::BattleService>()->battle_host();
-    EXPECT_DOUBLE_EQ(
-        bh.current_formation_run_info().get_dict("formation_bonuses").get_float(
-            "formation_shield_percent", -1.0),
-        0.0);
+    EXPECT_DOUBLE_EQ(bh.current_formation_run_info()
+                         .get_dict("formation_bonuses")
+                         .get_float("formation_shield_percent", -1.0),
+                     0.0);
     host.roster.state.get_dict("relic_collection")
         .set("entries", Dict{{"loot_top_red_8", Dict{{"natural_copies", 1}}}});
     const Dict info = bh.current_formation_run_info();
