@@ -34,6 +34,7 @@ class HostFormations : public battle::FormationHost {
     void begin_roster_calculation() override;
     void end_roster_calculation() override;
     void increment_task_metric(std::string_view name, int64_t amount) override;
+    double relic_shield_effect() override;
 
   private:
     Dict fallback_state_;

@@ -52,6 +52,10 @@ void HostFormations::increment_task_metric(std::string_view name, int64_t amount
         FormationHost::increment_task_metric(name, amount);
 }
 
+double HostFormations::relic_shield_effect() {
+    return host ? host->people_host.relic_collection_effects().get_float("shield", 0.0) : 0.0;
+}
+
 battle::FormationHost& host_formations(Host& host) {
     HostFormations& rules = host.features.fields<FormationFields>().rules;
     rules.host = &host;

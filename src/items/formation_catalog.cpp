@@ -26,7 +26,8 @@ std::string formation_name_for_tier(int64_t tier) {
 }
 
 std::string formation_board_art_path(int64_t tier) {
-    return std::string("美术素材/UI控件/战斗/") + row_for_tier(tier).name + ".png";
+    if (tier < 1 || tier > FORMATION_COUNT) tier = 1;
+    return FORMATION_TEXTURE_PATHS[static_cast<size_t>(tier - 1)];
 }
 
 Dict definition_record(const FormationRow& row) {

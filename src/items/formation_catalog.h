@@ -63,7 +63,12 @@ const FormationRow& row_for_tier(int64_t tier);
 const FormationRow* row_for_id(std::string_view id);
 // The display name of a tier clamped to 1..8.
 std::string formation_name_for_tier(int64_t tier);
-// The board art of a tier clamped to 1..8: named after the formation itself.
+// The board art of a tier, the first tier's for one outside 1..8.
+inline constexpr std::array<const char*, FORMATION_COUNT> FORMATION_TEXTURE_PATHS = {
+    "美术素材/UI控件/战斗/聚气阵.png",   "美术素材/UI控件/战斗/离火阵.png",
+    "美术素材/UI控件/战斗/四象阵.png",   "美术素材/UI控件/战斗/镇魔阵.png",
+    "美术素材/UI控件/战斗/九宫阵.png",   "美术素材/UI控件/战斗/星河大阵.png",
+    "美术素材/UI控件/战斗/诸天古阵.png", "美术素材/UI控件/战斗/归墟阵.png"};
 std::string formation_board_art_path(int64_t tier);
 
 // ---- catalogue records

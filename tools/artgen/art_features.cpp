@@ -390,15 +390,13 @@ void add_features(Pictures& out) {
     }
 
     // ---- formations
-    // The configuration board looks its circle up by the formation's name.
-    static const char* const FORMATION_NAMES[8] = {"聚气阵", "离火阵",   "四象阵",   "镇魔阵",
-                                                   "九宫阵", "星河大阵", "诛天古阵", "归墟阵"};
-    // The battle field reads the same circles by tier.
-    for (int t = 1; t <= 8; ++t) {
-        out.push_back({fmt("UI控件/战斗/%s.png", FORMATION_NAMES[t - 1]), 400, 400,
+    // The configuration board and the battle field read one circle per tier; the seventh
+    // file keeps 诸 where the formation's name has 诛.
+    static const char* const FORMATION_ART_NAMES[8] = {"聚气阵", "离火阵",   "四象阵",   "镇魔阵",
+                                                       "九宫阵", "星河大阵", "诸天古阵", "归墟阵"};
+    for (int t = 1; t <= 8; ++t)
+        out.push_back({fmt("UI控件/战斗/%s.png", FORMATION_ART_NAMES[t - 1]), 400, 400,
                        formation_circle(t, 400)});
-        out.push_back({fmt("UI控件/战斗/阵法%d.png", t), 400, 400, formation_circle(t, 400)});
-    }
     {
         Svg s(543, 242);
         const int at[8][4] = {{0, 0, 108, 118},     {146, 0, 108, 118},  {291, 0, 107, 118},

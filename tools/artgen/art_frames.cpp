@@ -571,17 +571,18 @@ void add_frames(Pictures& out) {
         bar("UI控件/角色详情/属性/经验条底框.png", 410, 29, "#2b2a26", "#141310", true, 74));
     out.push_back(bar("UI控件/角色详情/属性/经验条.png", 410, 29, "#f2d98e", "#c99a3c", false, 75));
     {
-        // The zoom rail: a vertical jade groove with gold ticks.
-        Svg s(38, 252);
+        // The zoom rail: a vertical jade groove with gold ticks, drawn at twice its 19 x 252
+        // box so that fitted with its aspect kept it fills the whole box the handle runs in.
+        Svg s(38, 504);
         s.def(linear("r", {{0, "#0f3b2e"}, {0.5, "#2f8a68"}, {1, "#0f3b2e"}}, 0, 0, 1, 0));
-        s.add(rrect(12, 4, 14, 244, 7,
+        s.add(rrect(12, 8, 14, 488, 7,
                     fmt("fill=\"url(#r)\" stroke=\"%s\" stroke-width=\"3\"", ink::INK)));
         for (int i = 0; i < 9; ++i)
             s.add(fmt(
                 "<line x1=\"5\" x2=\"11\" y1=\"%d\" y2=\"%d\" stroke=\"%s\" stroke-width=\"2\"/>"
                 "<line x1=\"27\" x2=\"33\" y1=\"%d\" y2=\"%d\" stroke=\"%s\" stroke-width=\"2\"/>",
-                20 + i * 26, 20 + i * 26, ink::GOLD, 20 + i * 26, 20 + i * 26, ink::GOLD));
-        out.push_back({"UI控件/主界面/zoom_bar.png", 38, 252, s.str()});
+                40 + i * 52, 40 + i * 52, ink::GOLD, 40 + i * 52, 40 + i * 52, ink::GOLD));
+        out.push_back({"UI控件/主界面/zoom_bar.png", 38, 504, s.str()});
     }
     {
         Svg s(48, 48);  // the handle: a jade bead in a gold ring

@@ -288,6 +288,14 @@ TEST_F(BattleFieldTest, CameraPansPinchesAndZoomsFromTheRail) {
     add_formation_zoom_controls(h, layer, field->camera());
     driver.frame();
     EXPECT_EQ(h->get_node_as<Label>("BattleZoomLabel")->get_text(), "75%");
+    // The rail fills its 19 x 252 box at (38, 300), the whole run of the handle.
+    auto* rail = dynamic_cast<TextureRect*>(h->get_child(0));
+    ASSERT_NE(rail, nullptr);
+    Rect2 drawn = rail->get_global_transform().xform_rect(Rect2({}, rail->get_size()));
+    EXPECT_NEAR(drawn.position.x, 38, 0.01);
+    EXPECT_NEAR(drawn.position.y, 300, 0.01);
+    EXPECT_NEAR(drawn.size.x, 19, 0.01);
+    EXPECT_NEAR(drawn.size.y, 252, 0.01);
     ASSERT_TRUE(driver.tap("Hud/BattleZoomPlusButton").ok);
     driver.frame();
     EXPECT_NEAR(field->camera().state.zoom, 1.58, 1e-9);

@@ -137,10 +137,12 @@ TEST(FormationCatalog, OneSourceOfNamesPiecesAndArt) {
         Dict def = all.get_dict(tier - 1);
         EXPECT_EQ(def.get_int("tier"), tier);
         EXPECT_EQ(formation_name_for_tier(tier), def.get_string("name"));
-        EXPECT_EQ(formation_board_art_path(tier),
-                  "美术素材/UI控件/战斗/" + def.get_string("name") + ".png");
+        // The seventh art's file keeps 诸 where the formation's name has 诛.
+        std::string name = tier == 7 ? "诸天古阵" : def.get_string("name");
+        EXPECT_EQ(formation_board_art_path(tier), "美术素材/UI控件/战斗/" + name + ".png");
     }
-    EXPECT_EQ(formation_board_art_path(7), "美术素材/UI控件/战斗/诛天古阵.png");
+    EXPECT_EQ(formation_board_art_path(0), formation_board_art_path(1));
+    EXPECT_EQ(formation_board_art_path(9), formation_board_art_path(1));
     EXPECT_EQ(formation_name_for_tier(0), "聚气阵");
     EXPECT_EQ(formation_name_for_tier(9), "归墟阵");
     EXPECT_EQ(formation_piece_id_array("formation_06"),

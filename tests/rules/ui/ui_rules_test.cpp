@@ -133,6 +133,15 @@ TEST(UiTextures, EveryRowNamesArtAndUnknownKeysFallBack) {
     EXPECT_EQ(ui_texture_path("button_disabled"), "assets/ui/button_disabled_9.png");
     EXPECT_EQ(ui_texture_path("battle_bg"), "美术素材/UI控件/bg/bg2.jpg");
     EXPECT_EQ(ui_texture_path("battle_formation_player"), ui_texture_path("battle_formation_01"));
+    EXPECT_EQ(ui_texture_path("battle_formation_enemy"), ui_texture_path("battle_formation_02"));
+    // The battle field's formation arts, by tier.
+    const char* const formation_arts[8][2] = {
+        {"battle_formation_01", "聚气阵"},   {"battle_formation_02", "离火阵"},
+        {"battle_formation_03", "四象阵"},   {"battle_formation_04", "镇魔阵"},
+        {"battle_formation_05", "九宫阵"},   {"battle_formation_06", "星河大阵"},
+        {"battle_formation_07", "诸天古阵"}, {"battle_formation_08", "归墟阵"}};
+    for (const auto& [key, name] : formation_arts)
+        EXPECT_EQ(ui_texture_path(key), std::string("美术素材/UI控件/战斗/") + name + ".png");
     EXPECT_EQ(ui_texture_path("nameplate"), ui_texture_path("panel"));
     EXPECT_EQ(ui_texture_path("rank_condition_confirm"),
               "美术素材/UI控件/宗门等级/rank_condition_confirm.png");

@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "../shell/shell_test_support.h"
+#include "battle/battle_module.h"
 #include "daily/relic_effects_rules.h"
 #include "items/fangshi_rules.h"
 #include "people/combat_stats_rules.h"
@@ -108,6 +109,23 @@ TEST_F(YunyouModuleTest, RelicEffectsReachPeopleMarketAndDividend) {
     ASSERT_GT(income, 0);
     EXPECT_EQ(daily::relic_monthly_dividend(host, false),
               static_cast<int64_t>(std::floor(static_cast<double>(income) * 0.3)));
+}
+
+// The collection's 阵盾增幅 raises the formation shield every battle run takes, also while the
+// active formation is still locked.
+TEST_F(YunyouModuleTest, TheRelicShieldReachesTheFormationRunInfo) {
+    shell::found_sect(host, "云游宗", 1);
+    battle::BattleHost& bh = host.features.service<battle::BattleService>()->battle_host();
+    EXPECT_DOUBLE_EQ(bh.current_formation_run_info()
+                         .get_dict("formation_bonuses")
+                         .get_float("formation_shield_percent", -1.0),
+                     0.0);
+    host.roster.state.get_dict("relic_collection")
+        .set("entries", Dict{{"loot_top_red_8", Dict{{"natural_copies", 1}}}});
+    const Dict info = bh.current_formation_run_info();
+    EXPECT_DOUBLE_EQ(info.get_dict("formation_bonuses").get_float("formation_shield_percent"),
+                     0.05);
+    EXPECT_DOUBLE_EQ(info.get_float("formation_power_bonus", -1.0), 0.0);
 }
 
 // The comparison of an offered item counts both trial copies of a member as members, so the
