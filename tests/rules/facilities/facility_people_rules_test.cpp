@@ -131,6 +131,23 @@ TEST(Refinement, BonusesOnlyForEquippedSlots) {
     EXPECT_DOUBLE_EQ(b.get_float("health_value"), 2 * refine_value("martial_art", 5));
 }
 
+TEST(Refinement, ABattleOpponentsStarsAreFilledBeforeTheyAreRead) {
+    // An opponent kept from an older balance (no version mark) gets its stars on first read,
+    // so its bonuses count in battle; a sect member's stored stars are left as they are.
+    Dict foe = armed(7, 3, {"artifact", "armor", "boots"});
+    foe.set("battle_balance_seed", "foe-7");
+    foe.set("jianghu_level_index", 3);
+    int filled = 0;
+    for (const char* k : {"artifact", "armor", "boots"}) filled += stars(foe, k);
+    EXPECT_GT(filled, 0);
+    EXPECT_TRUE(foe.has("npc_refinement_version"));
+
+    Dict member = armed(2, 3, {"artifact"});
+    member.set("facility_refinement", Dict{{"artifact", 3}});
+    EXPECT_EQ(stars(member, "artifact"), 3);
+    EXPECT_FALSE(member.has("npc_refinement_version"));
+}
+
 // ---------------------------------------------------------------- pills
 
 TEST(Pills, TakingPillsWithinTheirCaps) {
