@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "facilities/facility_rules.h"
+#include "sect/department_hall_catalog.h"
 
 using namespace veltmar;
 using namespace veltmar::facilities;
@@ -88,6 +89,19 @@ TEST(FacilityRules, EveryDefinitionRow) {
         EXPECT_EQ(f.get_int("cost_base"), r.cost_base) << r.id;
         EXPECT_NEAR(f.get_float("cost_growth"), r.cost_growth, 1e-9) << r.id;
         EXPECT_EQ(facility_by_id(r.id).get_string("name"), r.name) << r.id;
+    }
+}
+
+TEST(FacilityRules, EveryHallRow) {
+    struct Hall {
+        const char *name, *id;
+        int members;
+    } halls[] = {{"掌门峰", "leader", 0},   {"执法堂", "discipline", 8}, {"传法堂", "teaching", 13},
+                 {"事务堂", "steward", 24}, {"外务堂", "outer", 3},      {"内务堂", "inner", 42},
+                 {"藏经阁", "library", 72}, {"长老殿", "elder", 120},    {"别处", "facility", 1}};
+    for (const Hall& h : halls) {
+        EXPECT_EQ(sect::department_to_id(h.name), h.id) << h.name;
+        EXPECT_EQ(sect::facility_department_required_members(h.name), h.members) << h.name;
     }
 }
 
