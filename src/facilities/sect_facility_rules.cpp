@@ -45,12 +45,14 @@ void migrate_herb_repository(Dict& state) {
     Array cargo = state.get_array("xuhai_return_cargo_items");
     for (int tier = 1; tier <= 8; ++tier) {
         const int64_t count = std::max<int64_t>(0, repo.get_int(std::to_string(tier), 0));
+        // The cargo's herbs of a tier are numbered from 1 among themselves.
+        int64_t kept_count = 0;
         for (int64_t i = 1; i <= count; ++i) {
             Dict herb = material("herb", tier);
             if (items::add_xuhai_loot(state, herb)) continue;
             Dict kept = herb.duplicate(true);
             kept.set("instance_id",
-                     "migrated_herb_" + std::to_string(tier) + "_" + std::to_string(i));
+                     "migrated_herb_" + std::to_string(tier) + "_" + std::to_string(++kept_count));
             cargo.push_back(kept);
         }
     }

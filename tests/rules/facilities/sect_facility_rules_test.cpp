@@ -328,6 +328,34 @@ TEST(Alchemy, HerbRepositoryMovesIntoTheTreasury) {
     EXPECT_EQ(material_count(s, "herb", 1), 2);
 }
 
+TEST(Alchemy, AFullTreasuryKeepsThePillReadyAndTheOlderHerbsInTheCargo) {
+    Dict s = alchemy_state(1, 100000);
+    give(s, "herb", 1, 1);
+    ASSERT_EQ(enqueue_pill(s, 0, 1, FACILITY_T0), "");
+    tick(s, FACILITY_T0 + 250);
+    const int64_t id = queue(s).get_dict(0).get_int("id");
+    int placed = 0;
+    while (items::add_xuhai_loot(s, pill_item(1, 1))) ASSERT_LT(++placed, 10000);
+    EXPECT_EQ(claim_pill(s, 0, id, FACILITY_T0 + 250), "宝库容量已满，请清理宝库后再试");
+    EXPECT_EQ(queue(s).get_dict(0).get_string("status"), "ready");
+    EXPECT_FALSE(s.get_dict("sect_facilities").has("claimed_pills"));
+
+    // An older herb store with room for one herb: the other waits in the returned cargo.
+    Dict t = fresh_state();
+    int herbs = 0;
+    while (items::add_xuhai_loot(t, material("herb", 2))) ASSERT_LT(++herbs, 10000);
+    Array inv = t.get_array("inventory_items");
+    inv.erase_at(inv.size() - 1);
+    t.set("herb_repository", Dict{{"1", 2}});
+    ensure(t, FACILITY_T0);
+    EXPECT_FALSE(t.has("herb_repository"));
+    EXPECT_EQ(material_count(t, "herb", 1), 1);
+    const Array cargo = t.get_array("xuhai_return_cargo_items");
+    ASSERT_EQ(cargo.size(), 1u);
+    EXPECT_EQ(cargo.get_dict(0).get_string("instance_id"), "migrated_herb_1_1");
+    EXPECT_EQ(cargo.get_dict(0).get_string("id"), "facility_herb_1");
+}
+
 TEST(Alchemy, FurnacesInstallOnlyUpwards) {
     Dict s = fresh_state();
     Dict f = ensure(s, FACILITY_T0);
