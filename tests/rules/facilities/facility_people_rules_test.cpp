@@ -3,6 +3,7 @@
 #include "facilities/sect_facility_rules.h"
 #include "facility_test_support.h"
 #include "people/attribute_rules.h"
+#include "people/cultivation_rules.h"
 
 using namespace veltmar;
 using namespace veltmar::facilities;
@@ -220,6 +221,25 @@ TEST(Pills, LongevityForAllButTheLeaderAndTheChosenEntryFirst) {
     r = use_pills(s, roster, "2", 2, 1, "", false, nullptr, FACILITY_T0);
     EXPECT_EQ(f.get_dict("pills").get_int("2:1"), 0) << "the older stock before the treasury";
     EXPECT_EQ(pill_count(s, 2, 1), 2);
+}
+
+TEST(Pills, CultivationPillsStopAtTheLastStep) {
+    Dict s = fresh_state();
+    ensure(s, FACILITY_T0);
+    Dict p = person(2, 7);
+    const int last = people::max_jianghu_small_level();
+    p.set("martial_exp", people::cultivation_exp_for_step(last) - 1000);
+    Array roster{p};
+    ASSERT_LT(people::current_small_level(p), last);
+    ASSERT_TRUE(grant_pills(s, Dict{{"0:1", 5}}));
+    // The second dose reaches the last step: two are taken, three stay in the treasury.
+    PillUseResult r = use_pills(s, roster, "2", 0, 1, "", true, nullptr, FACILITY_T0);
+    EXPECT_EQ(r.reason, "");
+    EXPECT_EQ(r.count, 2);
+    EXPECT_EQ(pill_count(s, 0, 1), 3);
+    EXPECT_EQ(p.get_dict("facility_pill_uses").get_int("0:1"), 2);
+    EXPECT_EQ(people::current_small_level(p), last);
+    EXPECT_EQ(use_pills(s, roster, "2", 0, 1, "", false, nullptr, FACILITY_T0).reason, "修行已满");
 }
 
 // ---------------------------------------------------------------- cave seats and credit
