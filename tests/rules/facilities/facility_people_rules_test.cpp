@@ -143,9 +143,16 @@ TEST(Refinement, ABattleOpponentsStarsAreFilledBeforeTheyAreRead) {
     EXPECT_GT(filled, 0);
     EXPECT_TRUE(foe.has("npc_refinement_version"));
 
-    Dict member = armed(2, 3, {"artifact"});
+    // A member recruited from an encounter keeps its seed, and its own stars.
+    Dict member = armed(2, 3, {"artifact", "armor", "boots"});
+    member.set("battle_balance_seed", "foe-7");
+    member.set("jianghu_level_index", 3);
     member.set("facility_refinement", Dict{{"artifact", 3}});
+    Array roster{member};
+    Dict s = fresh_state();
+    sync_roster(s, roster, FACILITY_T0);
     EXPECT_EQ(stars(member, "artifact"), 3);
+    EXPECT_EQ(stars(member, "armor"), 0);
     EXPECT_FALSE(member.has("npc_refinement_version"));
 }
 
