@@ -6,6 +6,7 @@
 #include <unordered_map>
 #include <utility>
 
+#include "battle/battle_actor_balance_rules.h"
 #include "facilities/sect_facility_rules.h"
 #include "items/fangshi_rules.h"
 #include "people/attribute_rules.h"
@@ -158,6 +159,11 @@ PillUseResult use_pills(Dict& state, const Array& roster, std::string_view perso
 // ---------------------------------------------------------------- refinement
 
 int stars(const Dict& person, std::string_view kind) {
+    // An opponent from an older balance gets its stars here, on first read. A member (whom
+    // the roster sync has marked with a highest realm) keeps its own, even one recruited
+    // from an encounter that still carries its balance seed.
+    if (!person.has("facility_highest_realm"))
+        battle::BattleActorBalance::ensure_refinement(person);
     return static_cast<int>(std::clamp<int64_t>(
         person.get_dict("facility_refinement").get_int(kind), 0, REFINE_MAX_STARS));
 }

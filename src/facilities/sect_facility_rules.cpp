@@ -45,12 +45,14 @@ void migrate_herb_repository(Dict& state) {
     Array cargo = state.get_array("xuhai_return_cargo_items");
     for (int tier = 1; tier <= 8; ++tier) {
         const int64_t count = std::max<int64_t>(0, repo.get_int(std::to_string(tier), 0));
+        // The cargo's herbs of a tier are numbered from 1 among themselves.
+        int64_t kept_count = 0;
         for (int64_t i = 1; i <= count; ++i) {
             Dict herb = material("herb", tier);
             if (items::add_xuhai_loot(state, herb)) continue;
             Dict kept = herb.duplicate(true);
             kept.set("instance_id",
-                     "migrated_herb_" + std::to_string(tier) + "_" + std::to_string(i));
+                     "migrated_herb_" + std::to_string(tier) + "_" + std::to_string(++kept_count));
             cargo.push_back(kept);
         }
     }
@@ -354,7 +356,6 @@ std::string cave_start_reason(Dict& state, int index, int64_t now) {
 
 std::string start_cave(Dict& state, int index, int64_t now) {
     Dict f = ensure(state, now);
-    rebase_clock(f, now);
     std::string reason = cave_start_reason(state, index, now);
     if (!reason.empty()) return reason;
     const int target = static_cast<int>(cave_at(f, index).get_int("level")) + 1;
@@ -393,26 +394,11 @@ bool cave_completion_due(Dict& state, int64_t now) {
 
 // ---------------------------------------------------------------- the clock
 
-bool rebase_clock(Dict& f, int64_t now) {
-    const int64_t clock = f.get_int("clock", now);
-    const int64_t shift = clock - now;
-    if (shift <= CLOCK_MAX_LEAD) return false;
-    for (const Value& v : f.get_array("jobs")) {
-        Dict job = v.as_dict();
-        job.set("end", job.get_int("end") - shift);
-    }
-    for (const char* key : {"brews", "alchemy_queue"})
-        for (const Value& v : f.get_array(key)) {
-            Dict e = v.as_dict();
-            if (e.get_int("end") > 0) e.set("end", std::max<int64_t>(1, e.get_int("end") - shift));
-        }
-    f.set("clock", now);
-    return true;
-}
-
 bool tick(Dict& state, int64_t now) {
     Dict f = ensure(state, now);
-    bool changed = rebase_clock(f, now);
+    bool changed = false;
+    // The stored clock never goes back: a device clock set forward and back again leaves
+    // later jobs to start from the furthest time seen, so a jump gains nothing twice.
     now = std::max(now, f.get_int("clock", now));
     for (int pass = 0; pass < TICK_EVENT_LIMIT; ++pass) {
         int64_t next = now + 1;

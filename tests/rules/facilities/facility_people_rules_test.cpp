@@ -3,6 +3,7 @@
 #include "facilities/sect_facility_rules.h"
 #include "facility_test_support.h"
 #include "people/attribute_rules.h"
+#include "people/cultivation_rules.h"
 
 using namespace veltmar;
 using namespace veltmar::facilities;
@@ -131,6 +132,30 @@ TEST(Refinement, BonusesOnlyForEquippedSlots) {
     EXPECT_DOUBLE_EQ(b.get_float("health_value"), 2 * refine_value("martial_art", 5));
 }
 
+TEST(Refinement, ABattleOpponentsStarsAreFilledBeforeTheyAreRead) {
+    // An opponent kept from an older balance (no version mark) gets its stars on first read,
+    // so its bonuses count in battle; a sect member's stored stars are left as they are.
+    Dict foe = armed(7, 3, {"artifact", "armor", "boots"});
+    foe.set("battle_balance_seed", "foe-7");
+    foe.set("jianghu_level_index", 3);
+    int filled = 0;
+    for (const char* k : {"artifact", "armor", "boots"}) filled += stars(foe, k);
+    EXPECT_GT(filled, 0);
+    EXPECT_TRUE(foe.has("npc_refinement_version"));
+
+    // A member recruited from an encounter keeps its seed, and its own stars.
+    Dict member = armed(2, 3, {"artifact", "armor", "boots"});
+    member.set("battle_balance_seed", "foe-7");
+    member.set("jianghu_level_index", 3);
+    member.set("facility_refinement", Dict{{"artifact", 3}});
+    Array roster{member};
+    Dict s = fresh_state();
+    sync_roster(s, roster, FACILITY_T0);
+    EXPECT_EQ(stars(member, "artifact"), 3);
+    EXPECT_EQ(stars(member, "armor"), 0);
+    EXPECT_FALSE(member.has("npc_refinement_version"));
+}
+
 // ---------------------------------------------------------------- pills
 
 TEST(Pills, TakingPillsWithinTheirCaps) {
@@ -203,6 +228,25 @@ TEST(Pills, LongevityForAllButTheLeaderAndTheChosenEntryFirst) {
     r = use_pills(s, roster, "2", 2, 1, "", false, nullptr, FACILITY_T0);
     EXPECT_EQ(f.get_dict("pills").get_int("2:1"), 0) << "the older stock before the treasury";
     EXPECT_EQ(pill_count(s, 2, 1), 2);
+}
+
+TEST(Pills, CultivationPillsStopAtTheLastStep) {
+    Dict s = fresh_state();
+    ensure(s, FACILITY_T0);
+    Dict p = person(2, 7);
+    const int last = people::max_jianghu_small_level();
+    p.set("martial_exp", people::cultivation_exp_for_step(last) - 1000);
+    Array roster{p};
+    ASSERT_LT(people::current_small_level(p), last);
+    ASSERT_TRUE(grant_pills(s, Dict{{"0:1", 5}}));
+    // The second dose reaches the last step: two are taken, three stay in the treasury.
+    PillUseResult r = use_pills(s, roster, "2", 0, 1, "", true, nullptr, FACILITY_T0);
+    EXPECT_EQ(r.reason, "");
+    EXPECT_EQ(r.count, 2);
+    EXPECT_EQ(pill_count(s, 0, 1), 3);
+    EXPECT_EQ(p.get_dict("facility_pill_uses").get_int("0:1"), 2);
+    EXPECT_EQ(people::current_small_level(p), last);
+    EXPECT_EQ(use_pills(s, roster, "2", 0, 1, "", false, nullptr, FACILITY_T0).reason, "修行已满");
 }
 
 // ---------------------------------------------------------------- cave seats and credit

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "facilities/facility_rules.h"
+#include "sect/department_hall_catalog.h"
 
 using namespace veltmar;
 using namespace veltmar::facilities;
@@ -25,17 +26,82 @@ TEST(FacilityRules, EveryDefinitionRow) {
         EXPECT_EQ(levels.keys()[i], all[i].get_string("id")) << i;
         EXPECT_EQ(levels.get_int(all[i].get_string("id"), -1), 0);
     }
-    ASSERT_EQ(all.size(), 40u);
-    EXPECT_EQ(all[0].get_string("id"), "leader_01");
-    EXPECT_EQ(all[0].get_string("desc"), "宗主大殿统御中枢。");
-    EXPECT_EQ(all[4].get_int("base_gain"), 6);
-    EXPECT_EQ(all[4].get_int("cost_base"), 106);
-    EXPECT_NEAR(all[4].get_float("cost_growth"), 1.67, 1e-9);
-    EXPECT_EQ(all[29].get_string("desc"), "内库熬制汤药。");
-    EXPECT_EQ(all[39].get_string("id"), "elder_05");
-    for (const Dict& f : all) {
-        EXPECT_FALSE(f.get_string("name").empty());
-        EXPECT_EQ(f.get_string("desc").rfind(f.get_string("name"), 0), 0u);
+    // The forty facilities in hall and position order, as the game lists them.
+    struct Row {
+        const char *id, *name, *desc;
+        int64_t base_gain, growth, cost_base;
+        double cost_growth;
+    } rows[] = {
+        {"leader_01", "宗主大殿", "宗主大殿统御中枢。", 5, 4, 74, 1.61},
+        {"leader_02", "问道静室", "问道静室镇压气运。", 5, 4, 82, 1.625},
+        {"leader_03", "护山阵台", "护山阵台传令诸峰。", 5, 4, 90, 1.64},
+        {"leader_04", "传令云台", "传令云台议定宗策。", 5, 4, 98, 1.655},
+        {"leader_05", "祖师祠", "祖师祠护持山门。", 6, 4, 106, 1.67},
+        {"discipline_01", "明律殿", "明律殿校验宗规。", 2, 2, 42, 1.56},
+        {"discipline_02", "巡山司", "巡山司巡照山门。", 2, 2, 47, 1.575},
+        {"discipline_03", "问罪台", "问罪台审断过失。", 2, 2, 52, 1.59},
+        {"discipline_04", "戒册阁", "戒册阁封存戒册。", 2, 2, 57, 1.605},
+        {"discipline_05", "悔过崖", "悔过崖悬镜明律。", 3, 2, 62, 1.62},
+        {"teaching_01", "启蒙斋", "启蒙斋启蒙新徒。", 2, 2, 42, 1.56},
+        {"teaching_02", "讲法台", "讲法台讲演心法。", 2, 2, 47, 1.575},
+        {"teaching_03", "演武场", "演武场试炼剑招。", 2, 2, 52, 1.59},
+        {"teaching_04", "悟道室", "悟道室参悟吐纳。", 2, 2, 57, 1.605},
+        {"teaching_05", "传薪阁", "传薪阁推演阵理。", 3, 2, 62, 1.62},
+        {"steward_01", "执事院", "执事院调拨庶务。", 2, 2, 42, 1.56},
+        {"steward_02", "功德阁", "功德阁分派差遣。", 2, 2, 47, 1.575},
+        {"steward_03", "差遣房", "差遣房核定功德。", 2, 2, 52, 1.59},
+        {"steward_04", "名册室", "名册室收录名册。", 2, 2, 57, 1.605},
+        {"steward_05", "庶务库", "庶务库筹办供给。", 3, 2, 62, 1.62},
+        {"outer_01", "迎客亭", "迎客亭接引来客。", 2, 2, 42, 1.56},
+        {"outer_02", "会盟厅", "会盟厅整备行装。", 2, 2, 47, 1.575},
+        {"outer_03", "商路驿", "商路驿联络商盟。", 2, 2, 52, 1.59},
+        {"outer_04", "灵讯台", "灵讯台放飞灵讯。", 2, 2, 57, 1.605},
+        {"outer_05", "暗桩司", "暗桩司听风探讯。", 3, 2, 62, 1.62},
+        {"inner_01", "丹膳房", "丹膳房调养身息。", 2, 2, 42, 1.56},
+        {"inner_02", "法衣坊", "法衣坊分配丹膳。", 2, 2, 47, 1.575},
+        {"inner_03", "静修院", "静修院修补法衣。", 2, 2, 52, 1.59},
+        {"inner_04", "香药圃", "香药圃清整洞府。", 2, 2, 57, 1.605},
+        {"inner_05", "内库", "内库熬制汤药。", 3, 2, 62, 1.62},
+        {"library_01", "典藏楼", "典藏楼收录残卷。", 2, 2, 42, 1.56},
+        {"library_02", "秘法阁", "秘法阁校勘旧典。", 2, 2, 47, 1.575},
+        {"library_03", "抄经院", "抄经院封存秘本。", 2, 2, 52, 1.59},
+        {"library_04", "悟道台", "悟道台点检经架。", 2, 2, 57, 1.605},
+        {"library_05", "封禁室", "封禁室拓印法页。", 3, 2, 62, 1.62},
+        {"elder_01", "议道院", "议道院会商大道。", 5, 4, 74, 1.61},
+        {"elder_02", "护宗院", "护宗院护持道统。", 5, 4, 82, 1.625},
+        {"elder_03", "供奉堂", "供奉堂指点瓶颈。", 5, 4, 90, 1.64},
+        {"elder_04", "闭关洞", "闭关洞推演宗策。", 5, 4, 98, 1.655},
+        {"elder_05", "太上阁", "太上阁坐镇殿堂。", 6, 4, 106, 1.67},
+    };
+    ASSERT_EQ(all.size(), std::size(rows));
+    const char* halls[] = {"掌门峰", "执法堂", "传法堂", "事务堂",
+                           "外务堂", "内务堂", "藏经阁", "长老殿"};
+    for (size_t i = 0; i < all.size(); ++i) {
+        const Row& r = rows[i];
+        const Dict& f = all[i];
+        EXPECT_EQ(f.get_string("id"), r.id) << i;
+        EXPECT_EQ(f.get_string("department"), halls[i / 5]) << r.id;
+        EXPECT_EQ(f.get_string("name"), r.name) << r.id;
+        EXPECT_EQ(f.get_string("raw_name"), r.name) << r.id;
+        EXPECT_EQ(f.get_string("desc"), r.desc) << r.id;
+        EXPECT_EQ(f.get_int("base_gain"), r.base_gain) << r.id;
+        EXPECT_EQ(f.get_int("growth"), r.growth) << r.id;
+        EXPECT_EQ(f.get_int("cost_base"), r.cost_base) << r.id;
+        EXPECT_NEAR(f.get_float("cost_growth"), r.cost_growth, 1e-9) << r.id;
+        EXPECT_EQ(facility_by_id(r.id).get_string("name"), r.name) << r.id;
+    }
+}
+
+TEST(FacilityRules, EveryHallRow) {
+    struct Hall {
+        const char *name, *id;
+        int members;
+    } halls[] = {{"掌门峰", "leader", 0},   {"执法堂", "discipline", 8}, {"传法堂", "teaching", 13},
+                 {"事务堂", "steward", 24}, {"外务堂", "outer", 3},      {"内务堂", "inner", 42},
+                 {"藏经阁", "library", 72}, {"长老殿", "elder", 120},    {"别处", "facility", 1}};
+    for (const Hall& h : halls) {
+        EXPECT_EQ(sect::department_to_id(h.name), h.id) << h.name;
+        EXPECT_EQ(sect::facility_department_required_members(h.name), h.members) << h.name;
     }
 }
 

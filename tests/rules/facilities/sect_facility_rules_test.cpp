@@ -137,7 +137,7 @@ TEST(FacilityClock, SettingTheClockBackUndoesNothing) {
     EXPECT_EQ(facility_cave(s, 0).get_int("level"), 2) << "a finished job stays finished";
 }
 
-TEST(FacilityClock, AClockSetTo2099AndBackDoesNotFreezeLaterJobs) {
+TEST(FacilityClock, AClockSetTo2099AndBackKeepsTheFurthestTimeSeen) {
     const int64_t y2099 = 4'070'908'800;
     Dict s = fresh_state(16000 + 100000);
     Dict f = ensure(s, FACILITY_T0);
@@ -145,23 +145,25 @@ TEST(FacilityClock, AClockSetTo2099AndBackDoesNotFreezeLaterJobs) {
     EXPECT_TRUE(tick(s, y2099));
     EXPECT_EQ(facility_cave(s, 0).get_int("level"), 2) << "the forward jump completes the job";
     EXPECT_EQ(f.get_int("clock"), y2099);
-    // Back to the real time: the next job runs on real time, not from 2099.
+    // Back to the real time: the stored clock stands and a new job starts from it, so the
+    // jump cannot be used again to finish the next one.
+    EXPECT_FALSE(tick(s, FACILITY_T0 + 60));
+    EXPECT_EQ(f.get_int("clock"), y2099);
     ASSERT_EQ(start_cave(s, 0, FACILITY_T0 + 60), "");
-    EXPECT_EQ(f.get_int("clock"), FACILITY_T0 + 60);
-    EXPECT_EQ(f.get_array("jobs").get_dict(0).get_int("end"), FACILITY_T0 + 60 + 7200);
+    EXPECT_EQ(f.get_int("clock"), y2099);
+    EXPECT_EQ(f.get_array("jobs").get_dict(0).get_int("end"), y2099 + 7200);
     tick(s, FACILITY_T0 + 60 + 7200);
+    EXPECT_EQ(facility_cave(s, 0).get_int("level"), 2);
+    tick(s, y2099 + 7200);
     EXPECT_EQ(facility_cave(s, 0).get_int("level"), 3);
 
-    // A job already running when the clock comes back keeps its remaining time.
+    // A job running when the clock comes back keeps its recorded end.
     Dict t = fresh_state(16000);
     Dict g = ensure(t, y2099);
     ASSERT_EQ(start_cave(t, 0, y2099), "");
-    EXPECT_TRUE(tick(t, FACILITY_T0));
-    EXPECT_EQ(g.get_int("clock"), FACILITY_T0);
-    EXPECT_EQ(g.get_array("jobs").get_dict(0).get_int("end"), FACILITY_T0 + 1800);
-    // Within the allowed lead nothing is moved.
-    g.set("clock", FACILITY_T0 + CLOCK_MAX_LEAD);
-    EXPECT_FALSE(rebase_clock(g, FACILITY_T0));
+    EXPECT_FALSE(tick(t, FACILITY_T0));
+    EXPECT_EQ(g.get_int("clock"), y2099);
+    EXPECT_EQ(g.get_array("jobs").get_dict(0).get_int("end"), y2099 + 1800);
 }
 
 TEST(FacilityClock, OneTickHandlesAtMost128EventTimes) {
@@ -324,6 +326,34 @@ TEST(Alchemy, HerbRepositoryMovesIntoTheTreasury) {
     ensure(s, FACILITY_T0);
     EXPECT_FALSE(s.has("herb_repository"));
     EXPECT_EQ(material_count(s, "herb", 1), 2);
+}
+
+TEST(Alchemy, AFullTreasuryKeepsThePillReadyAndTheOlderHerbsInTheCargo) {
+    Dict s = alchemy_state(1, 100000);
+    give(s, "herb", 1, 1);
+    ASSERT_EQ(enqueue_pill(s, 0, 1, FACILITY_T0), "");
+    tick(s, FACILITY_T0 + 250);
+    const int64_t id = queue(s).get_dict(0).get_int("id");
+    int placed = 0;
+    while (items::add_xuhai_loot(s, pill_item(1, 1))) ASSERT_LT(++placed, 10000);
+    EXPECT_EQ(claim_pill(s, 0, id, FACILITY_T0 + 250), "宝库容量已满，请清理宝库后再试");
+    EXPECT_EQ(queue(s).get_dict(0).get_string("status"), "ready");
+    EXPECT_FALSE(s.get_dict("sect_facilities").has("claimed_pills"));
+
+    // An older herb store with room for one herb: the other waits in the returned cargo.
+    Dict t = fresh_state();
+    int herbs = 0;
+    while (items::add_xuhai_loot(t, material("herb", 2))) ASSERT_LT(++herbs, 10000);
+    Array inv = t.get_array("inventory_items");
+    inv.erase_at(inv.size() - 1);
+    t.set("herb_repository", Dict{{"1", 2}});
+    ensure(t, FACILITY_T0);
+    EXPECT_FALSE(t.has("herb_repository"));
+    EXPECT_EQ(material_count(t, "herb", 1), 1);
+    const Array cargo = t.get_array("xuhai_return_cargo_items");
+    ASSERT_EQ(cargo.size(), 1u);
+    EXPECT_EQ(cargo.get_dict(0).get_string("instance_id"), "migrated_herb_1_1");
+    EXPECT_EQ(cargo.get_dict(0).get_string("id"), "facility_herb_1");
 }
 
 TEST(Alchemy, FurnacesInstallOnlyUpwards) {
