@@ -356,6 +356,7 @@ std::string cave_start_reason(Dict& state, int index, int64_t now) {
 
 std::string start_cave(Dict& state, int index, int64_t now) {
     Dict f = ensure(state, now);
+    rebase_clock(f, now);
     std::string reason = cave_start_reason(state, index, now);
     if (!reason.empty()) return reason;
     const int target = static_cast<int>(cave_at(f, index).get_int("level")) + 1;
@@ -394,11 +395,26 @@ bool cave_completion_due(Dict& state, int64_t now) {
 
 // ---------------------------------------------------------------- the clock
 
+bool rebase_clock(Dict& f, int64_t now) {
+    const int64_t clock = f.get_int("clock", now);
+    const int64_t shift = clock - now;
+    if (shift <= CLOCK_MAX_LEAD) return false;
+    for (const Value& v : f.get_array("jobs")) {
+        Dict job = v.as_dict();
+        job.set("end", job.get_int("end") - shift);
+    }
+    for (const char* key : {"brews", "alchemy_queue"})
+        for (const Value& v : f.get_array(key)) {
+            Dict e = v.as_dict();
+            if (e.get_int("end") > 0) e.set("end", std::max<int64_t>(1, e.get_int("end") - shift));
+        }
+    f.set("clock", now);
+    return true;
+}
+
 bool tick(Dict& state, int64_t now) {
     Dict f = ensure(state, now);
-    bool changed = false;
-    // The stored clock never goes back: a device clock set forward and back again leaves
-    // later jobs to start from the furthest time seen, so a jump gains nothing twice.
+    bool changed = rebase_clock(f, now);
     now = std::max(now, f.get_int("clock", now));
     for (int pass = 0; pass < TICK_EVENT_LIMIT; ++pass) {
         int64_t next = now + 1;

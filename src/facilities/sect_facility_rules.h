@@ -27,6 +27,9 @@ inline constexpr int ALCHEMY_COMPLETION_LIMIT = 5;
 inline constexpr int ALCHEMY_QUEUE_SLOTS = 5;
 inline constexpr int LEGACY_BREW_SLOTS = 3;
 inline constexpr int PILL_DOSE_LIMIT = 10;
+// How far the stored clock may run ahead of the device clock. A device clock set forward
+// and back again would otherwise hold every job until real time caught up with it.
+inline constexpr int64_t CLOCK_MAX_LEAD = 600;
 inline constexpr double CAVE_MONTH_SECONDS = 10.0;
 
 // ---- the record --------------------------------------------------------------------
@@ -62,6 +65,9 @@ bool cave_completion_due(Dict& state, int64_t now);
 // ---- the clock -----------------------------------------------------------------------------
 // Every real-time event due by `now`; true when anything changed.
 bool tick(Dict& state, int64_t now);
+// Pulls a stored clock that runs more than CLOCK_MAX_LEAD ahead of `now` back to `now`,
+// moving every pending end time by the same amount; true when it did.
+bool rebase_clock(Dict& f, int64_t now);
 
 // ---- alchemy --------------------------------------------------------------------------------
 int64_t brew_seconds(Dict& state, int tier);

@@ -173,7 +173,7 @@ TEST(FacilityModule, TwelveHundredMonthsKeepTheirInvariants) {
         ASSERT_LE(brewing, 1);
         for (const Value& v : h.roster.state.get_array("inventory_items"))
             ASSERT_GT(v.as_dict().get_int("quantity", 1), 0);
-        ASSERT_LE(f.get_int("clock"), fh.clock);
+        ASSERT_LE(f.get_int("clock"), fh.clock + CLOCK_MAX_LEAD);
     }
     EXPECT_EQ(h.roster.state.get_dict("sect_facilities").get_int("claimed_pills"), claims);
     EXPECT_GT(claims, 100);

@@ -137,7 +137,7 @@ TEST(FacilityClock, SettingTheClockBackUndoesNothing) {
     EXPECT_EQ(facility_cave(s, 0).get_int("level"), 2) << "a finished job stays finished";
 }
 
-TEST(FacilityClock, AClockSetTo2099AndBackKeepsTheFurthestTimeSeen) {
+TEST(FacilityClock, AClockSetTo2099AndBackDoesNotFreezeLaterJobs) {
     const int64_t y2099 = 4'070'908'800;
     Dict s = fresh_state(16000 + 100000);
     Dict f = ensure(s, FACILITY_T0);
@@ -145,25 +145,23 @@ TEST(FacilityClock, AClockSetTo2099AndBackKeepsTheFurthestTimeSeen) {
     EXPECT_TRUE(tick(s, y2099));
     EXPECT_EQ(facility_cave(s, 0).get_int("level"), 2) << "the forward jump completes the job";
     EXPECT_EQ(f.get_int("clock"), y2099);
-    // Back to the real time: the stored clock stands and a new job starts from it, so the
-    // jump cannot be used again to finish the next one.
-    EXPECT_FALSE(tick(s, FACILITY_T0 + 60));
-    EXPECT_EQ(f.get_int("clock"), y2099);
+    // Back to the real time: the next job runs on real time, not from 2099.
     ASSERT_EQ(start_cave(s, 0, FACILITY_T0 + 60), "");
-    EXPECT_EQ(f.get_int("clock"), y2099);
-    EXPECT_EQ(f.get_array("jobs").get_dict(0).get_int("end"), y2099 + 7200);
+    EXPECT_EQ(f.get_int("clock"), FACILITY_T0 + 60);
+    EXPECT_EQ(f.get_array("jobs").get_dict(0).get_int("end"), FACILITY_T0 + 60 + 7200);
     tick(s, FACILITY_T0 + 60 + 7200);
-    EXPECT_EQ(facility_cave(s, 0).get_int("level"), 2);
-    tick(s, y2099 + 7200);
     EXPECT_EQ(facility_cave(s, 0).get_int("level"), 3);
 
-    // A job running when the clock comes back keeps its recorded end.
+    // A job already running when the clock comes back keeps its remaining time.
     Dict t = fresh_state(16000);
     Dict g = ensure(t, y2099);
     ASSERT_EQ(start_cave(t, 0, y2099), "");
-    EXPECT_FALSE(tick(t, FACILITY_T0));
-    EXPECT_EQ(g.get_int("clock"), y2099);
-    EXPECT_EQ(g.get_array("jobs").get_dict(0).get_int("end"), y2099 + 1800);
+    EXPECT_TRUE(tick(t, FACILITY_T0));
+    EXPECT_EQ(g.get_int("clock"), FACILITY_T0);
+    EXPECT_EQ(g.get_array("jobs").get_dict(0).get_int("end"), FACILITY_T0 + 1800);
+    // Within the allowed lead nothing is moved.
+    g.set("clock", FACILITY_T0 + CLOCK_MAX_LEAD);
+    EXPECT_FALSE(rebase_clock(g, FACILITY_T0));
 }
 
 TEST(FacilityClock, OneTickHandlesAtMost128EventTimes) {
