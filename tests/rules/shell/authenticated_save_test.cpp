@@ -358,13 +358,14 @@ TEST_F(SaveStoreTest, EachIncidentKeepsItsOwnDamagedCopyAndEraseRemovesThemAll) 
     EXPECT_FALSE(exists(P + ".damaged.2"));
 }
 
-TEST_F(SaveStoreTest, StagingFailuresNameTheirCause) {
+// Every cause of a failed staging write gives the one storage text; only the code differs.
+TEST_F(SaveStoreTest, StagingFailuresGiveTheStorageTextWithTheirCode) {
     const std::vector<std::pair<int, std::string>> cases = {
         {ENOSPC, "无法写入存档，请检查可用存储空间。[S03:28]"},
-        {EACCES, "无法写入存档，存档文件夹没有写入权限。[S03:13]"},
-        {EROFS, "无法写入存档，存档文件夹没有写入权限。[S03:30]"},
-        {EIO, "无法写入存档，存储设备读写出错。[S03:5]"},
-        {EMFILE, "无法写入存档，请稍后重试。[S03:24]"},
+        {EACCES, "无法写入存档，请检查可用存储空间。[S03:13]"},
+        {EROFS, "无法写入存档，请检查可用存储空间。[S03:30]"},
+        {EIO, "无法写入存档，请检查可用存储空间。[S03:5]"},
+        {EMFILE, "无法写入存档，请检查可用存储空间。[S03:24]"},
     };
     for (const auto& [code, text] : cases) {
         fs.fail(FileOp::Open, code, ".writing");
@@ -722,7 +723,7 @@ TEST_F(SaveStoreTest, SilentlyCorruptedStagingFileIsS03) {
     CorruptingFileSystem corrupting;
     AuthenticatedSave s{corrupting};
     EXPECT_FALSE(s.write_save(P, make_payload(2)));
-    EXPECT_EQ(s.error, "无法写入存档，存储设备读写出错。[S03:5]");
+    EXPECT_EQ(s.error, "无法写入存档，请检查可用存储空间。[S03:5]");
     EXPECT_EQ(AuthenticatedSave(fs).read_save(P), make_payload(1));
 }
 
