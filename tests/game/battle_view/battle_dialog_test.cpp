@@ -273,6 +273,31 @@ TEST_F(BattleDialogTest, LeavingMidBattleIsALossEvenWhenAhead) {
     EXPECT_EQ(game().dialogs().depth(), 0);
 }
 
+// The music's battle test: on while the team battle is on screen, off once a settlement
+// opens over it and after the battle has left.
+TEST_F(BattleDialogTest, BattleMusicFollowsTheTeamBattleOnScreen) {
+    EXPECT_FALSE(game().team_battle_on_screen());
+    Dict run = make_run(3, 1, 9);
+    run.get_array("enemy_team").get_dict(0).set("hp", 5000);
+    run.get_array("enemy_team").get_dict(0).set("max_hp", 5000);
+    open(run);
+    step(1.0 / 60.0, 0.5);
+    EXPECT_TRUE(game().team_battle_on_screen()) << "the start gate counts as the battle";
+    step(1.0 / 60.0, 2.5);
+    EXPECT_TRUE(game().team_battle_on_screen());
+    session->back();
+    step(1.0 / 60.0, 1.5);
+    ASSERT_TRUE(decided(run));
+    EXPECT_FALSE(game().team_battle_on_screen());
+
+    open(make_run(3, 1, 9));
+    step(1.0 / 60.0, 0.5);
+    ASSERT_TRUE(game().team_battle_on_screen());
+    game().open_reward_settlement(Dict{{"funds", 10}}, {});
+    step(1.0 / 60.0, 0.1);
+    EXPECT_FALSE(game().team_battle_on_screen()) << "a settlement over the battle";
+}
+
 // A battle that its wave cap ends with both sides standing is decided by the hit points each
 // side has left: three disciples of 260 against one foe of 600.
 TEST_F(BattleDialogTest, TheWaveCapEndsTheLoopAndTheScoreDecides) {
