@@ -164,6 +164,8 @@ void GameHost::on_ready() {
 }
 
 void GameHost::on_process(double delta) {
+    // The camera's half-second save timer runs whatever the game's own clock does.
+    audio_settings_->update(delta);
     if (update_enabled_) update(delta);
 }
 
