@@ -276,8 +276,8 @@ TEST_F(BattleDialogTest, ACameraHeldByTheFingersIsWrittenHalfASecondLater) {
     step(1.0 / 60.0, 0.3);
     EXPECT_FALSE(settings.battle_camera_settings_dirty());
     EXPECT_FALSE(settings.camera_timer_running());
-    EXPECT_NEAR(settings.multiplayer_battle_camera().get_float("zoom"),
-                field->camera().state.zoom, 1e-9);
+    EXPECT_NEAR(settings.multiplayer_battle_camera().get_float("zoom"), field->camera().state.zoom,
+                1e-9);
     driver.send(InputEvent::touch({300, 700}, false, 0));
     driver.send(InputEvent::touch({550, 700}, false, 1));
 }
