@@ -421,11 +421,10 @@ bool AuthenticatedSave::load_key(const std::string& path, bool sealed) {
         }
         if (last_io_error == 0) last_io_error = EIO;
     }
-    const int code = last_io_error != 0 ? last_io_error : EIO;
-    last_io_error = code;
-    // No key file and none can be made: the folder itself is the trouble, not a lost key.
-    return fail(authored_text("save.folder_unusable") + platform::folder_of(path) +
-                " [K04:" + std::to_string(code) + "]");
+    // No key file and none can be made: the key is dropped, which the caller reports as
+    // a key that cannot be read (the system's code stays in last_io_error).
+    key_.clear();
+    return true;
 }
 
 std::string AuthenticatedSave::tag_name(const std::string& path) const {

@@ -462,7 +462,8 @@ TEST_F(SaveStoreTest, AKeyThatDiffersFromTheKeyFileNeverBuriesTheSaves) {
     } flip;
     AuthenticatedSave first{flip};
     EXPECT_FALSE(first.write_save(d.file("autosave.dat"), make_payload(3)));
-    EXPECT_NE(first.error.find("[K04:5]"), std::string::npos) << first.error;
+    EXPECT_EQ(first.error, "存档密钥缺失或不可读取。请保留应用数据，联系开发者协助恢复。[K03]");
+    EXPECT_EQ(first.last_io_error, EIO) << "the key file read back otherwise";
     EXPECT_FALSE(exists(d.file("autosave.dat")));
 }
 
@@ -786,7 +787,7 @@ TEST_F(SaveStoreTest, ReadMarkerFailureIsR01) {
     EXPECT_EQ(reader.error, "无法记录存档保护状态，原文件已保留。[R01]");
 }
 
-TEST_F(SaveStoreTest, KeyFileCreationIsOwnerOnlyAndFailureNamesTheFolder) {
+TEST_F(SaveStoreTest, KeyFileCreationIsOwnerOnlyAndFailureIsAnUnreadableKey) {
     testing::TempDir d;
     const std::string nested = d.path() + "/user/autosave.dat";
     AuthenticatedSave s{fs};
@@ -798,9 +799,10 @@ TEST_F(SaveStoreTest, KeyFileCreationIsOwnerOnlyAndFailureNamesTheFolder) {
     fs.fail(FileOp::Rename, ENOSPC, ".key");
     AuthenticatedSave failing{fs};
     EXPECT_FALSE(failing.prepare(P));
-    EXPECT_EQ(failing.error,
-              "存档文件夹无法使用，无法创建存档密钥。请确认它是可写入的文件夹并有可用空间：" +
-                  dir.path() + " [K04:28]");
+    // A key that cannot be made is a key that cannot be read: the one text, the system's
+    // code kept for the log.
+    EXPECT_EQ(failing.error, "存档密钥缺失或不可读取。请保留应用数据，联系开发者协助恢复。[K03]");
+    EXPECT_EQ(failing.last_io_error, ENOSPC);
     EXPECT_TRUE(failing.blocked);
     fs.clear_faults();
     fs.fail(FileOp::SyncFolder, EIO);
