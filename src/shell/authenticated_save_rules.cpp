@@ -42,27 +42,9 @@ std::string s_message(const char* text, const char* code, int io) {
     return std::string(text) + "[" + code + ":" + std::to_string(io) + "]";
 }
 
-// The staging write's message names the cause the system gave.
+// One text for every cause of a failed staging write; the code tells them apart.
 std::string s03_message(int io) {
-    const char* text = "无法写入存档，请稍后重试。";
-    switch (io) {
-        case ENOSPC:
-        case EDQUOT:
-        case EFBIG:
-            text = "无法写入存档，请检查可用存储空间。";
-            break;
-        case EACCES:
-        case EPERM:
-        case EROFS:
-            text = "无法写入存档，存档文件夹没有写入权限。";
-            break;
-        case EIO:
-            text = "无法写入存档，存储设备读写出错。";
-            break;
-        default:
-            break;
-    }
-    return s_message(text, "S03", io);
+    return s_message("无法写入存档，请检查可用存储空间。", "S03", io);
 }
 
 const char* const RESOURCE_COUNTERS[] = {
@@ -439,11 +421,10 @@ bool AuthenticatedSave::load_key(const std::string& path, bool sealed) {
         }
         if (last_io_error == 0) last_io_error = EIO;
     }
-    const int code = last_io_error != 0 ? last_io_error : EIO;
-    last_io_error = code;
-    // No key file and none can be made: the folder itself is the trouble, not a lost key.
-    return fail(authored_text("save.folder_unusable") + platform::folder_of(path) +
-                " [K04:" + std::to_string(code) + "]");
+    // No key file and none can be made: the key is dropped, which the caller reports as
+    // a key that cannot be read (the system's code stays in last_io_error).
+    key_.clear();
+    return true;
 }
 
 std::string AuthenticatedSave::tag_name(const std::string& path) const {

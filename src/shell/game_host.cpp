@@ -164,6 +164,8 @@ void GameHost::on_ready() {
 }
 
 void GameHost::on_process(double delta) {
+    // The camera's half-second save timer runs whatever the game's own clock does.
+    audio_settings_->update(delta);
     if (update_enabled_) update(delta);
 }
 
@@ -320,6 +322,12 @@ void GameHost::start_music() {
     audio_settings_->on_music_volume = [music](double v) {
         music->director().set_volume_percent(v);
     };
+    music->battle_active = [this] { return team_battle_on_screen(); };
+}
+
+bool GameHost::team_battle_on_screen() {
+    const auto* battle = dynamic_cast<const Control*>(dialogs().dialog("sect_battle_team_dialog"));
+    return battle && battle->is_visible_in_tree() && !dialogs().dialog("settlement_dialog");
 }
 
 void GameHost::show_blocked_save_modal(const std::string& message) {

@@ -331,6 +331,9 @@ class GameHost : public Control,
     void zoom_surface(Control* surface, float factor) override;
     void refresh_map_card_text() override;
     void save_battle_camera_if_changed() override;
+    // The music plays its battle tracks while this holds: the team battle dialog is visible
+    // and no settlement dialog is open over it.
+    bool team_battle_on_screen();
     void push_input(const InputEvent& event) override;
     uint64_t now_ms() override;
     void call_deferred(std::function<void()> fn) override { Node::call_deferred(std::move(fn)); }

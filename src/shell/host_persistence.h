@@ -73,6 +73,9 @@ struct HostPersistence {
     // A spread checkpoint's modules' steps before a save, still to run (see the monitor).
     bool gameplay_checkpoint_steps_due = false;
     std::unique_ptr<AutosaveWorker> autosave_worker;
+    // The monitor has seen the running worker: one started since (earlier in this frame) is
+    // not collected by this frame's monitor, however fast it writes.
+    bool autosave_worker_seen = false;
     // A save whose outcome a caller waits for (start_tracked_save): writing, and how it ended.
     bool tracked_save_running = false;
     bool tracked_save_saved = false;

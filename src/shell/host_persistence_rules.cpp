@@ -382,6 +382,7 @@ void start_gameplay_autosave(Host& host) {
         return;
     }
     ps.autosave_worker = std::move(worker);
+    ps.autosave_worker_seen = false;
     // Its end is polled in the frames to come: until then they differ (they do not count
     // towards the next scan).
     platform::note_work_left();
@@ -601,13 +602,18 @@ void monitor_gameplay_autosave(Host& host, double delta) {
         !host.claim_holds_time && ps.autosave_history_snapshot.needs_warm(host.roster.state))
         ps.autosave_history_snapshot.warm(game_save_payload(host, false));
     // A write started earlier in this frame counts as running whether or not the worker has
-    // already ended it: how fast it writes never moves the scans and saves a frame.
-    const bool was_writing = ps.autosave_worker != nullptr;
+    // already ended it: how fast it writes never moves the scans and saves a frame. One from
+    // an earlier frame that has ended is collected, and the frame goes on as if none ran.
+    struct SeenAtEnd {
+        HostPersistence& ps;
+        ~SeenAtEnd() { ps.autosave_worker_seen = ps.autosave_worker != nullptr; }
+    } seen_at_end{ps};
+    const bool was_writing = ps.autosave_worker != nullptr && !ps.autosave_worker_seen;
     finish_gameplay_autosave(host, false);
     // A change waiting for its own save: that save takes everything with it.
     if (!ps.background_saves.empty()) return;
-    if (ps.gameplay_checkpoint_pending && was_writing) {
-        platform::note_work_left();  // started in a frame of its own once that write is in
+    if (ps.gameplay_checkpoint_pending && (was_writing || ps.autosave_worker)) {
+        platform::note_work_left();  // started once that write is in
     } else if (ps.gameplay_checkpoint_pending) {
         // A spread checkpoint runs the modules' steps before a save in a frame of their own
         // first (the save runs them again, finding little to do): what they change is then

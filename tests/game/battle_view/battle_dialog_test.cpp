@@ -256,6 +256,32 @@ TEST_F(BattleDialogTest, ZoomRailAndFingersMoveTheCameraAndTheNextBattleRestores
     EXPECT_NEAR(again->camera().state.pan.y, pan.y, 0.01);
 }
 
+// A camera moved while the fingers stay down is written once half a second after the last
+// change, not only when they lift.
+TEST_F(BattleDialogTest, ACameraHeldByTheFingersIsWrittenHalfASecondLater) {
+    open(make_run(3, 3));
+    step(1.0 / 60.0, 2.5);  // the gate gives the field free
+    FormationBattleField* field = current_battle_session(game())->ui.battle_field.get();
+    ASSERT_NE(field, nullptr);
+    auto& driver = session->driver();
+    driver.send(InputEvent::touch({300, 700}, true, 0));
+    driver.send(InputEvent::touch({450, 700}, true, 1));
+    driver.send(InputEvent::touch_drag({550, 700}, {100, 0}, 1));
+    session->frames(1);
+    ASSERT_GT(field->camera().state.zoom, 1.0);
+    shell::AudioSettings& settings = game().audio_settings();
+    ASSERT_TRUE(settings.battle_camera_settings_dirty()) << "the fingers are still down";
+    step(1.0 / 60.0, 0.3);
+    EXPECT_TRUE(settings.battle_camera_settings_dirty()) << "not before half a second";
+    step(1.0 / 60.0, 0.3);
+    EXPECT_FALSE(settings.battle_camera_settings_dirty());
+    EXPECT_FALSE(settings.camera_timer_running());
+    EXPECT_NEAR(settings.multiplayer_battle_camera().get_float("zoom"), field->camera().state.zoom,
+                1e-9);
+    driver.send(InputEvent::touch({300, 700}, false, 0));
+    driver.send(InputEvent::touch({550, 700}, false, 1));
+}
+
 TEST_F(BattleDialogTest, LeavingMidBattleIsALossEvenWhenAhead) {
     Dict run = make_run(3, 1, 9);  // far ahead on score, but the enemy still stands
     run.get_array("enemy_team").get_dict(0).set("hp", 5000);
@@ -271,6 +297,31 @@ TEST_F(BattleDialogTest, LeavingMidBattleIsALossEvenWhenAhead) {
     EXPECT_EQ(battle_dialog(game()), nullptr);
     EXPECT_TRUE(battle::battle_fields(host()).battle_host().sect_battle_run().empty());
     EXPECT_EQ(game().dialogs().depth(), 0);
+}
+
+// The music's battle test: on while the team battle is on screen, off once a settlement
+// opens over it and after the battle has left.
+TEST_F(BattleDialogTest, BattleMusicFollowsTheTeamBattleOnScreen) {
+    EXPECT_FALSE(game().team_battle_on_screen());
+    Dict run = make_run(3, 1, 9);
+    run.get_array("enemy_team").get_dict(0).set("hp", 5000);
+    run.get_array("enemy_team").get_dict(0).set("max_hp", 5000);
+    open(run);
+    step(1.0 / 60.0, 0.5);
+    EXPECT_TRUE(game().team_battle_on_screen()) << "the start gate counts as the battle";
+    step(1.0 / 60.0, 2.5);
+    EXPECT_TRUE(game().team_battle_on_screen());
+    session->back();
+    step(1.0 / 60.0, 1.5);
+    ASSERT_TRUE(decided(run));
+    EXPECT_FALSE(game().team_battle_on_screen());
+
+    open(make_run(3, 1, 9));
+    step(1.0 / 60.0, 0.5);
+    ASSERT_TRUE(game().team_battle_on_screen());
+    game().open_reward_settlement(Dict{{"funds", 10}}, {});
+    step(1.0 / 60.0, 0.1);
+    EXPECT_FALSE(game().team_battle_on_screen()) << "a settlement over the battle";
 }
 
 // A battle that its wave cap ends with both sides standing is decided by the hit points each

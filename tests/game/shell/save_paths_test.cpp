@@ -201,7 +201,7 @@ TEST_F(SavePathsTest, FolderStatesTable) {
          },
          {},
          StartUpEnd::BLOCKED,
-         "存档文件夹无法使用",
+         "存档密钥缺失或不可读取。请保留应用数据，联系开发者协助恢复。[K03]",
          -1,
          "plain"},
         {"deleted while running",
@@ -223,7 +223,6 @@ TEST_F(SavePathsTest, FolderStatesTable) {
         ASSERT_EQ(game().start_up_end(), row.start);
         if (row.start == StartUpEnd::BLOCKED) {
             EXPECT_TRUE(session->visible_text_contains(row.seen));
-            EXPECT_TRUE(session->visible_text_contains("[K04:20]"));
         } else {
             session->run_until_loaded();
             ASSERT_EQ(host().screen_mode, ScreenMode::MAIN);
@@ -428,13 +427,13 @@ TEST_F(SavePathsTest, BlockedModalWrapsItsMessageInsideItsBox) {
          "[R04]"},
         {"folder is a file",
          [](SavePathsTest& t) {
-             // A deep folder name: the longest message there is.
+             // A deep folder that is a file: no key can be made there.
              const fs::path deep = t.base / "存档目录很长的名字" / "再深一层的文件夹" / "plain";
              fs::create_directories(deep.parent_path());
              std::ofstream(deep) << "x";
              use_user_dir(deep);
          },
-         "[K04:20]"},
+         "[K03]"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -458,7 +457,7 @@ TEST_F(SavePathsTest, BlockedModalWrapsItsMessageInsideItsBox) {
         EXPECT_LE(text_height(message->get_text(), style, message->get_size().x),
                   message->get_size().y + 0.5f);
         EXPECT_GT(message->line_count(), 1);
-        capture(std::string("blocked_save_") + (c.code[1] == 'R' ? "r04" : "k04") + ".png");
+        capture(std::string("blocked_save_") + (c.code[1] == 'R' ? "r04" : "k03") + ".png");
         tap(BLOCKED_SAVE_BUTTON);
         EXPECT_TRUE(game().quit_requested());
     }

@@ -358,13 +358,14 @@ TEST_F(SaveStoreTest, EachIncidentKeepsItsOwnDamagedCopyAndEraseRemovesThemAll) 
     EXPECT_FALSE(exists(P + ".damaged.2"));
 }
 
-TEST_F(SaveStoreTest, StagingFailuresNameTheirCause) {
+// Every cause of a failed staging write gives the one storage text; only the code differs.
+TEST_F(SaveStoreTest, StagingFailuresGiveTheStorageTextWithTheirCode) {
     const std::vector<std::pair<int, std::string>> cases = {
         {ENOSPC, "无法写入存档，请检查可用存储空间。[S03:28]"},
-        {EACCES, "无法写入存档，存档文件夹没有写入权限。[S03:13]"},
-        {EROFS, "无法写入存档，存档文件夹没有写入权限。[S03:30]"},
-        {EIO, "无法写入存档，存储设备读写出错。[S03:5]"},
-        {EMFILE, "无法写入存档，请稍后重试。[S03:24]"},
+        {EACCES, "无法写入存档，请检查可用存储空间。[S03:13]"},
+        {EROFS, "无法写入存档，请检查可用存储空间。[S03:30]"},
+        {EIO, "无法写入存档，请检查可用存储空间。[S03:5]"},
+        {EMFILE, "无法写入存档，请检查可用存储空间。[S03:24]"},
     };
     for (const auto& [code, text] : cases) {
         fs.fail(FileOp::Open, code, ".writing");
@@ -461,7 +462,8 @@ TEST_F(SaveStoreTest, AKeyThatDiffersFromTheKeyFileNeverBuriesTheSaves) {
     } flip;
     AuthenticatedSave first{flip};
     EXPECT_FALSE(first.write_save(d.file("autosave.dat"), make_payload(3)));
-    EXPECT_NE(first.error.find("[K04:5]"), std::string::npos) << first.error;
+    EXPECT_EQ(first.error, "存档密钥缺失或不可读取。请保留应用数据，联系开发者协助恢复。[K03]");
+    EXPECT_EQ(first.last_io_error, EIO) << "the key file read back otherwise";
     EXPECT_FALSE(exists(d.file("autosave.dat")));
 }
 
@@ -722,7 +724,7 @@ TEST_F(SaveStoreTest, SilentlyCorruptedStagingFileIsS03) {
     CorruptingFileSystem corrupting;
     AuthenticatedSave s{corrupting};
     EXPECT_FALSE(s.write_save(P, make_payload(2)));
-    EXPECT_EQ(s.error, "无法写入存档，存储设备读写出错。[S03:5]");
+    EXPECT_EQ(s.error, "无法写入存档，请检查可用存储空间。[S03:5]");
     EXPECT_EQ(AuthenticatedSave(fs).read_save(P), make_payload(1));
 }
 
@@ -785,7 +787,7 @@ TEST_F(SaveStoreTest, ReadMarkerFailureIsR01) {
     EXPECT_EQ(reader.error, "无法记录存档保护状态，原文件已保留。[R01]");
 }
 
-TEST_F(SaveStoreTest, KeyFileCreationIsOwnerOnlyAndFailureNamesTheFolder) {
+TEST_F(SaveStoreTest, KeyFileCreationIsOwnerOnlyAndFailureIsAnUnreadableKey) {
     testing::TempDir d;
     const std::string nested = d.path() + "/user/autosave.dat";
     AuthenticatedSave s{fs};
@@ -797,9 +799,10 @@ TEST_F(SaveStoreTest, KeyFileCreationIsOwnerOnlyAndFailureNamesTheFolder) {
     fs.fail(FileOp::Rename, ENOSPC, ".key");
     AuthenticatedSave failing{fs};
     EXPECT_FALSE(failing.prepare(P));
-    EXPECT_EQ(failing.error,
-              "存档文件夹无法使用，无法创建存档密钥。请确认它是可写入的文件夹并有可用空间：" +
-                  dir.path() + " [K04:28]");
+    // A key that cannot be made is a key that cannot be read: the one text, the system's
+    // code kept for the log.
+    EXPECT_EQ(failing.error, "存档密钥缺失或不可读取。请保留应用数据，联系开发者协助恢复。[K03]");
+    EXPECT_EQ(failing.last_io_error, ENOSPC);
     EXPECT_TRUE(failing.blocked);
     fs.clear_faults();
     fs.fail(FileOp::SyncFolder, EIO);

@@ -165,11 +165,16 @@ TEST_F(AutosaveTest, CheckpointWhileTheWorkerRunsStartsAnotherOnCollection) {
     EXPECT_TRUE(host.persistence.gameplay_checkpoint_pending);
 
     fs.open_gate();
-    for (int i = 0; i < 60000 && fs.staging_writes() < 2; ++i) {
+    // The frame that collects the busy worker starts the checkpoint's write: no frame passes
+    // with neither a write running nor the checkpoint started.
+    for (int i = 0;
+         i < 60000 && host.persistence.gameplay_checkpoint_pending && autosave_worker_running(host);
+         ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
         monitor_gameplay_autosave(host, 0.0);
     }
     EXPECT_FALSE(host.persistence.gameplay_checkpoint_pending);
+    EXPECT_TRUE(autosave_worker_running(host) || fs.staging_writes() >= 2);
     until_collected();
     EXPECT_EQ(saved_funds(), 20);
 }
