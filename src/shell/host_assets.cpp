@@ -1,8 +1,5 @@
 #include "shell/host_assets.h"
 
-#include <filesystem>
-#include <system_error>
-
 #include "engine/render/asset_path.h"
 #include "engine/widgets.h"
 #include "platform/worker_thread.h"
@@ -14,14 +11,10 @@ TextureRef load_image_texture(const std::string& path) {
     const bool absolute = !path.empty() && path[0] == '/';
     if (!absolute)
         if (TextureRef t = load_texture(path)) return t;
-    // A file of the packaged or the user folder by its absolute path; any other path is
-    // the file it names.
+    // Absolute paths pass only inside the packaged or the user folder.
     ResolvedPath r = resolve_contained_path(path);
-    if (r.ok) return load_texture_file(r.path);
-    if (!absolute) return nullptr;
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(path, ec)) return nullptr;
-    return Texture::create(image_decode_file(path), path);
+    if (!r.ok) return nullptr;
+    return load_texture_file(r.path);
 }
 
 LayoutRef HostAssets::feature_scene(const std::string& path) {

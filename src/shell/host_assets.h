@@ -24,8 +24,8 @@ inline constexpr size_t PRELOADED_TEXTURE_BYTES = size_t{16} << 20;
 
 inline constexpr const char* SCREEN_BACKGROUND = "美术素材/UI控件/bg/bg1.png";
 
-// A packaged path (optionally "res://" or "user://"), or an image file on disk by its
-// absolute path. No caching.
+// A packaged path (optionally "res://"), or a file inside the packaged or the user folder;
+// nothing else is opened. No caching.
 TextureRef load_image_texture(const std::string& path);
 
 class HostAssets {

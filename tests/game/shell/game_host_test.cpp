@@ -839,20 +839,12 @@ TEST_F(GameHostTest, FeatureTexturesAreCachedFirstInFirstOut) {
     EXPECT_LE(live_texture_bytes() - alive, PRELOADED_TEXTURE_BYTES);
     EXPECT_NE(assets.cached_feature_texture(past), nullptr);
 
-    // An image opens by its absolute path, inside the user folder or anywhere else on disk;
-    // a missing or undecodable file gives none.
+    // An image inside the user folder opens by its absolute path; one elsewhere does not.
     EXPECT_NE(load_image_texture((dir / "t5.png").string()), nullptr);
     auto outside = std::filesystem::temp_directory_path() / "veltmar-outside-image.png";
     ASSERT_TRUE(image_write_png(Image::create(2, 2), outside.string()));
-    TextureRef elsewhere = load_image_texture(outside.string());
-    ASSERT_NE(elsewhere, nullptr);
-    EXPECT_EQ(elsewhere->size(), Vector2(2, 2));
-    std::filesystem::remove(outside);
     EXPECT_EQ(load_image_texture(outside.string()), nullptr);
-    auto garbled = std::filesystem::temp_directory_path() / "veltmar-garbled-image.png";
-    std::ofstream(garbled) << "not a picture";
-    EXPECT_EQ(load_image_texture(garbled.string()), nullptr);
-    std::filesystem::remove(garbled);
+    std::filesystem::remove(outside);
     // Layouts: a missing one is not remembered; a present one is kept.
     EXPECT_EQ(assets.feature_scene("scenes/no_such_screen"), nullptr);
     EXPECT_NE(assets.feature_scene("scenes/settings_dialog"), nullptr);
