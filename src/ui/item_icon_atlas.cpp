@@ -273,7 +273,11 @@ void CleanItemIconCache::finish_writes() {
 }
 
 void CleanItemIconCache::write(Image cleaned, const std::string& path) {
-    // A failed write only costs a rebuild next run.
+    // A failed write only costs a rebuild next run. The user folder is not the cache's to
+    // make: one removed while the game runs stays gone, so the save
+    // reports it instead of writing into a folder the icons brought back.
+    const std::string user = platform::user_dir();
+    if (folder_.starts_with(user + "/") && !fs_.is_folder(user)) return;
     if (fs_.make_folder(folder_) != 0) return;
     auto job = [this, cleaned = std::move(cleaned), path] {
         const std::string staging = path + ".tmp";

@@ -8,6 +8,7 @@
 #include "engine/render/font.h"
 #include "engine/scene_tree.h"
 #include "platform/fault_file_system.h"
+#include "platform/folders.h"
 #include "settlement_fixture.h"
 #include "ui/item_icon_atlas.h"
 #include "ui/node_util.h"
@@ -308,6 +309,19 @@ TEST_F(CleanIconCacheTest, CellsAreCleanedOnceAndReloadedFromDisk) {
     EXPECT_EQ(third.build_count(), 1);
     EXPECT_EQ(cleans, 2);
     EXPECT_EQ(third.texture(nullptr, {0, 0, 1, 1}, false, clean), nullptr);
+}
+
+// A user folder removed while the game runs is not brought back by the icons: the cache
+// cleans its cells and writes nothing.
+TEST_F(CleanIconCacheTest, AUserFolderRemovedIsNotMadeAgain) {
+    TextureRef sheet = art(16, 16, {2, 2, 8, 8}, "sheet.png");
+    auto clean = [](const Image& src, Rect2i r, bool) { return image_crop(src, r); };
+    const std::string before = platform::user_dir();
+    platform::set_user_dir((dir / "user").string());
+    CleanItemIconCache cache;
+    EXPECT_NE(cache.texture(sheet, {2, 2, 8, 8}, true, clean), nullptr);
+    EXPECT_FALSE(std::filesystem::exists(dir / "user"));
+    platform::set_user_dir(before);
 }
 
 // Written on the cache's own thread, the files are the same once the writes are through:
