@@ -168,7 +168,7 @@ const shell::GameFeature& game_feature() {
                     platform::real_file_system(), shell::SaveKeySource{true, &af.runtime->plugins});
             }
             if (af.own) game.add_child(std::make_unique<account::AccountPump>(af.runtime, &game));
-            af.forum = std::make_unique<account::ForumFlow>(
+            af.forum_flow = std::make_unique<account::ForumFlow>(
                 account::forum_world(game.host(), af.runtime->plugins));
         };
         f.frame = [](shell::GameHost& game, double delta) {
@@ -188,7 +188,7 @@ const shell::GameFeature& game_feature() {
              [](shell::GameHost& game, const Dict&) { account::copy_ad_diagnostics(game); }},
             {"forum",
              [](shell::GameHost& game, const Dict&) {
-                 if (auto& flow = account::account_fields(game.host()).forum) flow->open();
+                 if (auto& flow = account::account_fields(game.host()).forum_flow) flow->open();
              }},
         };
         return f;

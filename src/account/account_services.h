@@ -75,7 +75,7 @@ struct AccountFields {
     RewardedAdService* ads_view = nullptr;
     MarketAds market_ads{ads_view};
     // Declared after the runtime: it lets go of the plug-ins before they can go.
-    std::unique_ptr<ForumFlow> forum;
+    std::unique_ptr<ForumFlow> forum_flow;
 };
 
 AccountFields& account_fields(Host& host);

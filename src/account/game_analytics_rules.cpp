@@ -31,7 +31,7 @@ std::string sorted_json(const Dict& fields) {
 }
 }  // namespace
 
-Dict sanitize_analytics(const Dict& fields, const std::string& event) {
+Dict GameAnalytics::sanitize(const Dict& fields, const std::string& event) {
     if (ad_event(event)) {
         if (fields.size() != 2) return {};
         Value p = fields.get("ad_placement"), v = fields.get("ad_provider");
@@ -95,7 +95,7 @@ bool GameAnalytics::track(const std::string& event, const Dict& fields) {
         !plugins_->has_method(platform::TAPTAP_BRIDGE, "trackEvent") || !EVENTS.count(event))
         return false;
     if (ad_event(event) && fields.size() != 2) return false;
-    Dict clean = sanitize_analytics(fields, event);
+    Dict clean = sanitize(fields, event);
     if (clean.size() != fields.size()) return false;
     plugins_->call(platform::TAPTAP_BRIDGE, "trackEvent", Array{event, sorted_json(clean)});
     return true;

@@ -13,10 +13,6 @@ namespace veltmar::account {
 
 inline constexpr double PROGRESS_INTERVAL = 60.0;
 
-// The cleaned record: ad events keep exactly their placement and provider (or nothing),
-// the others keep their whitelisted numeric fields between 0 and 1e9.
-Dict sanitize_analytics(const Dict& fields, const std::string& event = {});
-
 // What a progress event reads of the main screen.
 struct ProgressSource {
     bool main_screen_current = false;
@@ -31,6 +27,9 @@ class GameAnalytics {
     void pause_session();
     void end_session();
     bool track(const std::string& event, const Dict& fields = {});
+    // The cleaned record: ad events keep exactly their placement and provider (or nothing),
+    // the others keep their whitelisted numeric fields between 0 and 1e9.
+    static Dict sanitize(const Dict& fields, const std::string& event = {});
     // Once a frame while the tree is not paused.
     void frame(double delta, const ProgressSource& source);
 

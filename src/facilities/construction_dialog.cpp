@@ -528,7 +528,7 @@ void press_facility_upgrade(shell::GameHost& game, const std::string& id, const 
         return;
     }
     if (r.outcome != FacilityUpgradeOutcome::Upgraded) return;
-    fields.exp_cache.clear();
+    fields.department_exp_bonus_cache.clear();
     game.refresh_resource_hud();
     if (Node* dialog = game.dialogs().dialog("facility_dialog")) {
         if (Control* list = to_control(dialog->get_node("FacilityScroll/FacilityList"))) {

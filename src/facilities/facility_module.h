@@ -37,7 +37,7 @@ class FacilityService : public people::HallBonuses {
 struct FacilityFields : FacilityService {
     Host* host = nullptr;
     // Experience per hall; emptied with the other derived-progress caches.
-    FacilityExpCache exp_cache;
+    FacilityExpCache department_exp_bonus_cache;
     WarehouseBonusCache warehouse_cache;
     // Real seconds since the last facility tick of the frame clock.
     double tick_elapsed = 0.0;

@@ -11,7 +11,8 @@ namespace veltmar {
 namespace facilities {
 
 int64_t FacilityFields::department_exp_bonus(std::string_view department) {
-    return host ? exp_cache.department_exp_bonus(host->roster.state, department) : 0;
+    return host ? department_exp_bonus_cache.department_exp_bonus(host->roster.state, department)
+                : 0;
 }
 
 int64_t FacilityFields::warehouse_comprehension_bonus(const Dict& person) {
@@ -147,7 +148,7 @@ const registry::FeatureModule& feature_module() {
         };
         m.reset_caches = [](Host& host) {
             facilities::FacilityFields& fields = facilities::facility_fields(host);
-            fields.exp_cache.clear();
+            fields.department_exp_bonus_cache.clear();
             fields.warehouse_cache.clear();
         };
         m.advance = {

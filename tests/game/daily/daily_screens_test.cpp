@@ -296,5 +296,27 @@ TEST_F(DailyScreensTest, AClockSetBackBeforeTheLastBlessingStartsANewOne) {
     EXPECT_TRUE(session->visible_text_contains("赐福剩余 72时00分00秒"));
 }
 
+// The gifts dialog's forum button: the first reported jump pays 50 玄晶 once, and the hint
+// beside the button says so from then on; later jumps pay nothing.
+TEST_F(DailyScreensTest, TheForumButtonPaysItsFirstJumpOnceAndTheHintFollows) {
+    host().roster.state.set("recruit_jade", 7);
+    std::string why;
+    ASSERT_TRUE(session->tap_path("DaoyouGiftsButton", why)) << why;
+    session->frames(40);
+    auto* hint = game().get_tree()->root()->find_child_as<Label>("ForumHint", true);
+    ASSERT_NE(hint, nullptr);
+    EXPECT_EQ(hint->get_text(), "初次跳转奖励50玄晶");
+    for (int press = 0; press < 2; ++press) {
+        ASSERT_TRUE(session->tap_path("DaoyouGiftsDialog/ForumButton", why)) << why;
+        session->frames(80);  // the plug-in's result arrives on a later frame
+        EXPECT_EQ(host().roster.state.get_int("recruit_jade"), 57) << press;
+        EXPECT_TRUE(host().roster.state.get_bool("forum_reward_claimed"));
+        EXPECT_EQ(hint->get_text(), "首次跳转奖励已领取");
+    }
+    EXPECT_EQ(std::count(game().shown_tips().begin(), game().shown_tips().end(),
+                         std::string("首次前往论坛，获得50玄晶")),
+              1);
+}
+
 }  // namespace
 }  // namespace veltmar::game_test

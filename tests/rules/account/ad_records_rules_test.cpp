@@ -38,12 +38,20 @@ TEST(DailyAdLedger, CapsAdFreeDaysAndTheCalendar) {
     EXPECT_TRUE(ledger->status("b", "recruit_jade").allowed) << "accounts apart";
     ASSERT_TRUE(ledger->record("a", "funds", false));
     EXPECT_EQ(ledger->lifetime("a"), 10) << "an ad-free claim adds no video";
+    EXPECT_EQ(ledger->status("a", "funds").used, 1) << "but it is a claim";
+    EXPECT_EQ(ledger->status("a", "funds").watched, 10);
+    for (int i = 0; i < 5; ++i) ASSERT_TRUE(ledger->record("a", "aptitude_jade", false));
+    EXPECT_EQ(ledger->status("a", "aptitude_jade").reason, "limit");
+    EXPECT_FALSE(ledger->record("a", "aptitude_jade", false));
+    EXPECT_EQ(ledger->failure_detail(), "stage=limit;io=0");
 
     l.today = "2026-12-30";  // the clock set back
     for (const char* p : {"funds", "immortal_blessing"})
         EXPECT_EQ(ledger->status("a", p).reason, "calendar");
     EXPECT_FALSE(ledger->prepare("a", "funds"));
     EXPECT_EQ(ledger->last_error_stage, "calendar");
+    EXPECT_FALSE(ledger->record("a", "immortal_blessing", true));
+    EXPECT_EQ(ledger->failure_detail(), "stage=calendar;io=0");
     EXPECT_TRUE(ledger->store_gifts("a", Dict{{"repeat", 2}}));
 
     l.today = "2027-01-01";
@@ -54,6 +62,7 @@ TEST(DailyAdLedger, CapsAdFreeDaysAndTheCalendar) {
     EXPECT_EQ(s.watched, 0);
     EXPECT_EQ(reread->lifetime("a"), 10);
     EXPECT_EQ(reread->gifts("a").get_int("repeat"), 2);
+    EXPECT_FALSE(reread->status("a", "funds").free) << "the ad-free day is over";
     EXPECT_EQ(daily_cap("aptitude_jade"), 5);
 }
 
@@ -143,15 +152,18 @@ TEST(AdDiagnostics, TheLogKeepsTheLast160Rows) {
 }
 
 TEST(GameAnalytics, WhitelistsAndSessions) {
-    EXPECT_TRUE(
-        sanitize_analytics(Dict{{"ad_placement", "funds"}, {"ad_provider", "taku"}, {"extra", 1}},
-                           "ad_button_click")
-            .empty());
-    EXPECT_TRUE(sanitize_analytics(Dict{{"ad_placement", "shop"}, {"ad_provider", "taku"}},
-                                   "ad_button_click")
+    EXPECT_TRUE(GameAnalytics::sanitize(
+                    Dict{{"ad_placement", "funds"}, {"ad_provider", "taku"}, {"extra", 1}},
+                    "ad_button_click")
                     .empty());
-    Dict clean = sanitize_analytics(
-        Dict{{"game_year", 3}, {"game_month", 1.5}, {"name", "林远"}, {"disciple_count", -1}});
+    EXPECT_TRUE(GameAnalytics::sanitize(Dict{{"ad_placement", "shop"}, {"ad_provider", "taku"}},
+                                        "ad_button_click")
+                    .empty());
+    Dict clean = GameAnalytics::sanitize(Dict{{"game_year", 3},
+                                              {"game_month", 1.5},
+                                              {"name", "林远"},
+                                              {"disciple_count", -1},
+                                              {"active_seconds", true}});
     EXPECT_EQ(clean.size(), 2u);
 
     veltmar::shell::testing::TempDir dir;

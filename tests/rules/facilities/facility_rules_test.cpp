@@ -125,6 +125,7 @@ TEST(FacilityRules, UpgradeCosts) {
 }
 
 TEST(FacilityRules, MonthlyExperience) {
+    EXPECT_TRUE(facility_by_id("leader_06").empty()) << "an id not in the list";
     EXPECT_EQ(facility_exp_gain(facility_by_id("discipline_01"), 0), 0);
     EXPECT_EQ(facility_exp_gain(facility_by_id("discipline_01"), 1), 2);
     EXPECT_EQ(facility_exp_gain(facility_by_id("discipline_01"), 12), 8);

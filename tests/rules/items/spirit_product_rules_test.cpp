@@ -26,4 +26,10 @@ TEST(SpiritProducts, YieldsAndLevels) {
     EXPECT_EQ(spirit_product_level(stored, "spirit_spring"), 3);
     EXPECT_EQ(spirit_product_monthly_income(stored),
               56000 + 0 + base_spirit_product_gain("spirit_spring", 3));
+
+    // A save from before the products: each takes its legacy facility's level, in order.
+    Dict legacy{{"facilities", Dict{{"leader_01", 12}, {"leader_02", 0}, {"leader_03", 3}}}};
+    EXPECT_EQ(spirit_product_level(legacy, "spirit_vein"), 12);
+    EXPECT_EQ(spirit_product_level(legacy, "spirit_field"), 0);
+    EXPECT_EQ(spirit_product_level(legacy, "spirit_spring"), 3);
 }
