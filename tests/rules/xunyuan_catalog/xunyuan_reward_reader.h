@@ -8,7 +8,6 @@
 #include "xunyuan_reward_reader_far_growth.h"
 #include "xunyuan_reward_reader_handed.h"
 #include "xunyuan_reward_reader_lead.h"
-#include "xunyuan_reward_reader_lead_in.h"
 #include "xunyuan_reward_reader_outlay.h"
 #include "xunyuan_reward_reader_remnants.h"
 #include "xunyuan_reward_reader_words.h"
