@@ -28,9 +28,10 @@ size_t status_bytes(const char* name) {
 
 }  // namespace
 
-void limit_malloc_arenas() {
+void set_up_heap() {
 #if defined(__GLIBC__)
     mallopt(M_ARENA_MAX, MALLOC_ARENAS);
+    mallopt(M_MMAP_THRESHOLD, static_cast<int>(MAPPED_BLOCK_BYTES));
 #endif
 }
 
