@@ -28,10 +28,9 @@ size_t status_bytes(const char* name) {
 
 }  // namespace
 
-void set_up_heap() {
+void limit_malloc_arenas() {
 #if defined(__GLIBC__)
     mallopt(M_ARENA_MAX, MALLOC_ARENAS);
-    mallopt(M_MMAP_THRESHOLD, static_cast<int>(MAPPED_BLOCK_BYTES));
 #endif
 }
 

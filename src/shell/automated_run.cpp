@@ -120,7 +120,7 @@ const char* screen_mode_name(int mode) {
 }
 
 GameSession::GameSession(std::vector<std::string> args) : args_(std::move(args)) {
-    platform::set_up_heap();
+    platform::limit_malloc_arenas();
     // Every frame is drawn as the window draws it, in the window's first size with the
     // software renderer: a first open pays here what it pays on screen.
     HeadlessOptions o;
@@ -137,7 +137,7 @@ GameSession::GameSession(std::vector<std::string> args) : args_(std::move(args))
 
 GameSession::GameSession(std::vector<std::string> args, std::unique_ptr<WindowDriver> window)
     : args_(std::move(args)), window_(window.get()) {
-    platform::set_up_heap();
+    platform::limit_malloc_arenas();
     // The window's frames are presented as the headless ones are drawn; its shots present
     // the last frame first.
     window_->set_moved_frame_stride(MOVED_FRAME_STRIDE);

@@ -362,7 +362,7 @@ int run_game(int argc, char** argv) {
     Options options;
     if (int code = parse_options(args, options); code >= 0) return code;
 
-    platform::set_up_heap();
+    platform::limit_malloc_arenas();
     // Our handlers, not SDL's: a quit signal ends the run through the quit save.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     platform::install_quit_signal_handlers();

@@ -2,14 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
-
-#if defined(__GLIBC__)
-#include <malloc.h>
-#endif
 
 #if defined(__SANITIZE_ADDRESS__)
 #define VELTMAR_TEST_OWN_HEAP 0
@@ -29,12 +24,6 @@ namespace veltmar::platform {
 namespace {
 
 constexpr size_t MB = 1024 * 1024;
-
-// A block the compiler cannot see through: an unused allocation may be left out whole.
-void* kept(void* block) {
-    asm volatile("" : "+r"(block) : : "memory");
-    return block;
-}
 
 // Freed heap memory below a block still in use is given back when asked (the heap trims only
 // its top by itself); the peak starts anew from the size now.
@@ -58,29 +47,6 @@ TEST(ProcessMemory, FreedHeapGoesBackWhenAskedAndThePeakStartsAnew) {
     EXPECT_GE(peak_resident_bytes() + MB, full);  // the peak is counted a little lazily
     if (reset_peak_resident()) EXPECT_LT(peak_resident_bytes() + 32 * MB, full);
     std::free(above);
-#endif
-}
-
-// A large block freed goes back to the system at once, however large the blocks freed before
-// it: left to itself the heap raises its bound for blocks mapped on their own to the largest
-// one freed (up to 32 MB), and keeps the next such block in its own pages, a hole once freed.
-TEST(ProcessMemory, LargeBlocksAreMappedOnTheirOwnAfterLargerOnesWereFreed) {
-#if !VELTMAR_TEST_OWN_HEAP
-    GTEST_SKIP() << "not the system's heap";
-#else
-    set_up_heap();
-    for (int round = 0; round < 2; ++round) {
-        // Larger than all the heap holds free, so no free part of it can serve the block
-        // (left untouched: mapped or not, it costs no resident pages).
-        const size_t bytes = std::max(MAPPED_BLOCK_BYTES, mallinfo2().fordblks + MB);
-        ASSERT_LT(bytes, 20 * MB) << "the heap holds too much free for the case";
-        std::free(kept(std::malloc(24 * MB)));  // a larger one mapped and freed
-        const size_t mapped = mallinfo2().hblkhd;
-        void* block = kept(std::malloc(bytes));
-        EXPECT_GE(mallinfo2().hblkhd, mapped + bytes) << bytes << " bytes kept in the heap";
-        std::free(block);
-        EXPECT_LE(mallinfo2().hblkhd, mapped) << bytes << " bytes not handed back";
-    }
 #endif
 }
 
