@@ -110,7 +110,6 @@ struct Depot {
 };
 
 std::atomic<size_t> carved_bytes{0};
-std::atomic<size_t> pages_asked{0};
 
 // Never destroyed: blocks are given back during the program's own teardown.
 Depot& depot() {
@@ -187,7 +186,6 @@ constexpr size_t PENDING_PAGES = 32;
 class PageBacker {
   public:
     void ask(char* page) {
-        pages_asked.fetch_add(1, std::memory_order_relaxed);
         {
             std::lock_guard guard(lock_);
             if (!started_) {
@@ -474,7 +472,6 @@ RecordHeap::Figures RecordHeap::figures() {
     f.carved_bytes = carved_bytes.load(std::memory_order_relaxed);
     f.areas = d.areas;
     f.pages_to_back = page_backer().waiting();
-    f.pages_asked = pages_asked.load(std::memory_order_relaxed);
     return f;
 }
 

@@ -37,7 +37,6 @@ struct RecordHeap {
         size_t depot_free_blocks = 0;
         size_t free_bytes = 0;     // the bytes of those blocks
         size_t pages_to_back = 0;  // asked of the backing thread, not backed yet
-        size_t pages_asked = 0;    // of the backing thread since the start
         size_t area_left = 0;      // the calling thread's area (or rest), not carved yet
     };
     static Figures figures();

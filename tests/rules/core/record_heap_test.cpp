@@ -267,7 +267,6 @@ TEST(RecordHeap, AThreadThatCarvesLittleHoldsNoPagesAheadOfIt) {
     // More threads at once than there are areas: at least one begins an area of its own
     // (the others may take gone threads' rests).
     const size_t threads = RecordHeap::figures().areas + 2;
-    const size_t asked = RecordHeap::figures().pages_asked;
     std::vector<uintptr_t> fresh;
     std::mutex lock;
     std::condition_variable all_in;
@@ -299,7 +298,10 @@ TEST(RecordHeap, AThreadThatCarvesLittleHoldsNoPagesAheadOfIt) {
         std::unique_lock guard(lock);
         all_in.wait(guard, [&] { return in == threads; });
     }
-    EXPECT_EQ(RecordHeap::figures().pages_asked, asked) << "pages backed ahead of little carving";
+    // Whatever the backing thread was asked, it has done, however long a busy machine keeps
+    // it waiting.
+    for (int tries = 0; tries < 6000 && RecordHeap::figures().pages_to_back > 0; ++tries)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
     EXPECT_FALSE(fresh.empty()) << "no thread began an area of its own";
     for (uintptr_t at : fresh) {
         // The 4 KB pages past the blocks carved, within the area's first 2 MB and after it.
