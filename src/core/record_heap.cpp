@@ -198,11 +198,6 @@ class PageBacker {
         }
         wake_.notify_one();
     }
-    // The asks for pages in [from, to) not taken up yet are dropped.
-    void forget(const char* from, const char* to) {
-        std::lock_guard guard(lock_);
-        std::erase_if(pages_, [&](const char* page) { return page >= from && page < to; });
-    }
     // Pages asked for and not backed yet, the one being backed included.
     size_t waiting() {
         std::lock_guard guard(lock_);
@@ -358,15 +353,6 @@ inline void* pop(ThreadList& l) {
     l.count = static_cast<uint32_t>(keep);
 }
 
-// Hands the pages of [from, to) back to the system; the range stays reserved.
-void let_go_of([[maybe_unused]] char* from, [[maybe_unused]] char* to) {
-#if VELTMAR_RECORD_HEAP_MMAP
-    if (from >= to) return;
-    page_backer().forget(from, to);
-    madvise(from, static_cast<size_t>(to - from), MADV_DONTNEED);
-#endif
-}
-
 void hand_over_thread() {
     ThreadCache& t = cache;
     for (size_t c = 0; c < CLASSES; ++c) {
@@ -375,16 +361,12 @@ void hand_over_thread() {
         push_batch(c, l.head, l.last, l.count);
         l = ThreadList{};
     }
-    // A gone thread's rests keep no pages backed ahead of its carving: the thread that takes
-    // one backs its own as it carves.
     if (t.at && static_cast<size_t>(t.end - t.at) >= KEPT_REST) {
-        let_go_of(page_of(t.at) + LARGE_PAGE, t.end);
         Depot& d = depot();
         std::lock_guard guard(d.area_lock);
         d.rests = new (t.at) Rest{t.end, d.rests};
     }
     if (t.spare) {
-        let_go_of(t.spare + 4096, t.spare + AREA);  // its first small page holds the rest
         Depot& d = depot();
         std::lock_guard guard(d.area_lock);
         d.rests = new (t.spare) Rest{t.spare + AREA, d.rests};

@@ -176,8 +176,7 @@ TEST(RecordHeap, RecordsReadOnWorkersAndReleasedOnTheMainThreadStayWhole) {
 
 #if defined(__linux__)
 // Backing a large page on first touch stalls the thread that touches it for milliseconds:
-// the pages ahead of a thread's carving are backed before it gets there, and handed back when
-// the thread ends (the next thread backs its own as it carves). Only carved blocks
+// the pages ahead of a thread's carving are backed before it gets there. Only carved blocks
 // count: a new thread is first handed the blocks earlier threads gave back, from anywhere
 // (taken for its carving, they put the page looked at past another area's end).
 TEST(RecordHeap, ThePagesAheadOfTheCarvingAreBackedBeforeItReachesThem) {
@@ -187,7 +186,6 @@ TEST(RecordHeap, ThePagesAheadOfTheCarvingAreBackedBeforeItReachesThem) {
     const size_t served = RecordHeap::served_size(BYTES);
     std::vector<Taken> blocks;
     uintptr_t ahead = 0;
-    bool backed = false;
     std::thread([&] {
         // A block carved next to the last carved one in a new page, with the page two ahead
         // still in the same area (a gone thread's rest may end sooner).
@@ -204,22 +202,15 @@ TEST(RecordHeap, ThePagesAheadOfTheCarvingAreBackedBeforeItReachesThem) {
             if (last_page && page != last_page && now >= 3 * PAGE) ahead = (page + 2) * PAGE;
             last_page = page;
         }
-        if (!ahead) return;
-        // The backing thread's turn, however long a busy machine keeps it waiting.
-        for (int tries = 0; tries < 6000 && RecordHeap::figures().pages_to_back > 0; ++tries)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        unsigned char resident = 0;
-        backed = mincore(reinterpret_cast<void*>(ahead), 4096, &resident) == 0 && (resident & 1);
+        give_all(blocks);
     }).join();
     ASSERT_NE(ahead, 0u) << "the carving never crossed a page";
-    EXPECT_TRUE(backed) << "the page two ahead of the carving was never backed";
-    // The thread gone, its rest of the area waits for the next one without those pages.
+    // The backing thread's turn, however long a busy machine keeps it waiting.
     for (int tries = 0; tries < 6000 && RecordHeap::figures().pages_to_back > 0; ++tries)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     unsigned char resident = 0;
     ASSERT_EQ(mincore(reinterpret_cast<void*>(ahead), 4096, &resident), 0);
-    EXPECT_FALSE(resident & 1) << "the gone thread's pages ahead stayed resident";
-    give_all(blocks);
+    EXPECT_TRUE(resident & 1) << "the page two ahead of the carving was never backed";
 }
 
 // A thread that carves through its whole area finds the first page of the next one already
