@@ -126,8 +126,8 @@ void print_detail(const char* label, shell::GameSession* s = nullptr) {
     std::fprintf(stderr, "  font caches: %.1f, %.1f, %.1f MB\n", mb(ui::ui_font()->cache_bytes()),
                  mb(ui::figure_font()->cache_bytes()), mb(ui::heavy_font()->cache_bytes()));
     const RecordHeap::Figures rh = RecordHeap::figures();
-    std::fprintf(stderr, "  record heap: %.0f MB carved in %zu areas\n", mb(rh.carved_bytes),
-                 rh.areas);
+    std::fprintf(stderr, "  record heap: %.0f MB carved in %zu areas, %.0f MB of it free\n",
+                 mb(rh.carved_bytes), rh.areas, mb(rh.free_bytes));
     if (std::getenv("VELTMAR_MEMORY_NAMES")) {
         for (const std::string& key : texture_cache().sole_keys())
             std::fprintf(stderr, "    the shared cache's alone: %s\n", key.c_str());

@@ -68,9 +68,14 @@ constexpr size_t batch_of(size_t c) {
 }
 
 // Each thread's area: reserved whole, backed as it is carved, in large pages where the
-// system gives them.
+// system gives them, but for its first: most threads (the decode workers, the autosave's)
+// carve a few hundred KB, and a large page each, with the pages backed ahead of it, held some
+// 6 MB apiece that nothing used.
 constexpr size_t LARGE_PAGE = size_t{2} << 20;
-constexpr size_t AREA = sizeof(void*) >= 8 ? size_t{64} << 20 : size_t{4} << 20;
+constexpr size_t AREA = RecordHeap::AREA;
+// The pages ahead are backed once a thread has carved this much where it carves now, or
+// crossed a page: a thread that carves little is left with what it touched.
+constexpr size_t CARVED_BEFORE_AHEAD = LARGE_PAGE / 2;
 // A gone thread's rest of an area smaller than this is not kept.
 constexpr size_t KEPT_REST = size_t{1} << 20;
 
@@ -126,6 +131,7 @@ struct ThreadCache {
     char* end;
     char* begun;  // where the area (or rest) carved now began
     char* spare;  // the next area, reserved ahead with its first pages backed
+    bool ahead;   // the pages ahead of the carving now are being backed
     bool registered;
     bool gone;  // past the thread's own teardown: straight to the depot
 };
@@ -258,7 +264,8 @@ char* reserve_area() {
     char* const tail = area + AREA;
     if (tail < start + span) munmap(tail, static_cast<size_t>(start + span - tail));
 #ifdef MADV_HUGEPAGE
-    madvise(area, AREA, MADV_HUGEPAGE);  // a system without them carves 4 KB pages alike
+    // A system without them carves 4 KB pages alike.
+    madvise(area + LARGE_PAGE, AREA - LARGE_PAGE, MADV_HUGEPAGE);
 #endif
     return area;
 #else
@@ -272,22 +279,22 @@ void next_area(ThreadCache& t) {
     if (t.spare) {
         t.at = t.begun = std::exchange(t.spare, nullptr);
         t.end = t.at + AREA;
+        t.ahead = true;  // its first pages were backed with it
         return;
     }
+    t.ahead = false;
     {
         std::lock_guard guard(d.area_lock);
         if (Rest* r = d.rests) {
             d.rests = r->next;
             t.at = t.begun = reinterpret_cast<char*>(r);
             t.end = r->end;
-            back_ahead(page_of(t.at) + LARGE_PAGE, t.end, PAGES_AHEAD);
             return;
         }
         ++d.areas;
     }
     t.at = t.begun = reserve_area();
     t.end = t.at + AREA;
-    back_ahead(t.at + LARGE_PAGE, t.end, PAGES_AHEAD);
 }
 
 // A thread carving much and near its area's end reserves the next one, its first pages
@@ -309,8 +316,15 @@ void reserve_spare(ThreadCache& t) {
     if (static_cast<size_t>(t.end - t.at) < size) next_area(t);
     char* const block = t.at;
     t.at += size;
-    // Into a new page: the one PAGES_AHEAD further is backed meanwhile.
-    if (page_of(block) != page_of(t.at)) {
+    if (!t.ahead) {
+        if (page_of(block) == page_of(t.at) &&
+            static_cast<size_t>(t.at - t.begun) < CARVED_BEFORE_AHEAD)
+            return block;
+        // A thread that carves much: the pages after this one are backed from now on.
+        t.ahead = true;
+        back_ahead(page_of(t.at) + LARGE_PAGE, t.end, PAGES_AHEAD);
+    } else if (page_of(block) != page_of(t.at)) {
+        // Into a new page: the one PAGES_AHEAD further is backed meanwhile.
         back_ahead(page_of(t.at) + PAGES_AHEAD * LARGE_PAGE, t.end, 1);
         const size_t ahead = PAGES_AHEAD * LARGE_PAGE;
         if (!t.spare && static_cast<size_t>(t.at - t.begun) >= ahead &&
@@ -443,12 +457,16 @@ void RecordHeap::give(void* block, size_t bytes) noexcept {
 
 RecordHeap::Figures RecordHeap::figures() {
     Figures f;
-    for (const ThreadList& l : cache.lists) f.thread_free_blocks += l.count;
+    for (size_t c = 0; c < CLASSES; ++c) {
+        f.thread_free_blocks += cache.lists[c].count;
+        f.free_bytes += cache.lists[c].count * size_of_class(c);
+    }
     f.area_left = cache.at ? static_cast<size_t>(cache.end - cache.at) : 0;
     Depot& d = depot();
-    for (DepotClass& k : d.classes) {
-        std::lock_guard guard(k.lock);
-        f.depot_free_blocks += k.count;
+    for (size_t c = 0; c < CLASSES; ++c) {
+        std::lock_guard guard(d.classes[c].lock);
+        f.depot_free_blocks += d.classes[c].count;
+        f.free_bytes += d.classes[c].count * size_of_class(c);
     }
     std::lock_guard guard(d.area_lock);
     f.carved_bytes = carved_bytes.load(std::memory_order_relaxed);

@@ -19,6 +19,8 @@ namespace veltmar {
 struct RecordHeap {
     // Blocks up to this size come from the heap's classes; larger ones from the ordinary heap.
     static constexpr size_t LARGEST_CLASS = size_t{256} * 1024;
+    // The bytes of each thread's area, reserved at once and backed as it is carved.
+    static constexpr size_t AREA = sizeof(void*) >= 8 ? size_t{64} << 20 : size_t{4} << 20;
 
     // A block of at least `bytes`, aligned to 16. Throws std::bad_alloc when the system has no
     // memory left.
@@ -33,6 +35,7 @@ struct RecordHeap {
         size_t areas = 0;
         size_t thread_free_blocks = 0;
         size_t depot_free_blocks = 0;
+        size_t free_bytes = 0;     // the bytes of those blocks
         size_t pages_to_back = 0;  // asked of the backing thread, not backed yet
         size_t area_left = 0;      // the calling thread's area (or rest), not carved yet
     };

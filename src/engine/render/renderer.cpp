@@ -100,10 +100,7 @@ class OffscreenBackend : public SdlBackend {
             SDL_RenderFlush(renderer_);
         }
         last_stats_ = stats_;
-        if (++frames_since_trim_ >= 120) {
-            frames_since_trim_ = 0;
-            trim_textures();
-        }
+        after_frame();
     }
 
     void set_output_size(int width, int height) override {

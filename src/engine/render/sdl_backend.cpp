@@ -59,31 +59,60 @@ void SdlBackend::end_frame() {
         SDL_RenderPresent(renderer_);
     }
     last_stats_ = stats_;
+    after_frame();
+}
+
+void SdlBackend::after_frame() {
     if (++frames_since_trim_ >= 120) {
         frames_since_trim_ = 0;
         trim_textures();
+    } else if (textures_let_go() != let_go_seen_) {
+        platform::FrameBudget budget(PICTURES_GONE_USEC);
+        drop_pictures_gone(budget);
     }
 }
 
-void SdlBackend::trim_textures() {
-    for (auto it = uploads_.begin(); it != uploads_.end();) {
-        Upload& up = it->second;
-        if (up.source.expired()) {
-            SDL_DestroyTexture(up.texture);
-            it = uploads_.erase(it);
-            continue;
+void SdlBackend::drop_pictures_gone(platform::FrameBudget& budget) {
+    const uint64_t let_go = textures_let_go();
+    // What the budget leaves is dropped at the next frame's end.
+    bool all = true;
+    auto gone = [&](SDL_Texture* texture) {
+        if (!budget.may_go_on()) {
+            all = false;
+            return false;
         }
+        SDL_DestroyTexture(texture);
+        return true;
+    };
+    std::erase_if(uploads_, [&](const auto& entry) {
+        return entry.second.source.expired() && gone(entry.second.texture);
+    });
+    for (auto it = stretched_.begin(); it != stretched_.end();) {
+        if (it->second.source.expired() && gone(it->second.texture)) {
+            stretched_pixels_ -= it->second.pixels;
+            it = stretched_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    std::erase_if(stretching_, [](const auto& entry) { return entry.second.source.expired(); });
+    if (all) let_go_seen_ = let_go;
+}
+
+void SdlBackend::trim_textures() {
+    platform::FrameBudget unbounded = platform::FrameBudget::unbounded();
+    drop_pictures_gone(unbounded);
+    for (auto& [id, up] : uploads_) {
         const uint64_t kept_for = up.prepared ? PREPARED_KEPT_FRAMES : UPLOAD_KEPT_FRAMES;
         if (up.texture && up.last_frame + kept_for < frame_count_) {
             SDL_DestroyTexture(up.texture);
             up.texture = nullptr;
         }
-        ++it;
     }
     for (auto it = stretched_.begin(); it != stretched_.end();) {
         // A copy made ahead waits for the screen that shows it.
         const uint64_t kept_for = it->second.drawn ? COPY_KEPT_FRAMES : PREPARED_KEPT_FRAMES;
-        if (it->second.source.expired() || it->second.last_frame + kept_for < frame_count_) {
+        if (it->second.last_frame + kept_for < frame_count_) {
             stretched_pixels_ -= it->second.pixels;
             SDL_DestroyTexture(it->second.texture);
             it = stretched_.erase(it);
@@ -91,7 +120,6 @@ void SdlBackend::trim_textures() {
             ++it;
         }
     }
-    std::erase_if(stretching_, [](const auto& entry) { return entry.second.source.expired(); });
 }
 
 size_t SdlBackend::held_pixel_bytes() const {

@@ -97,6 +97,15 @@ class SdlBackend : public Renderer {
 
     void release_renderer();
 
+    // At a frame's end: what pictures gone held goes at once, what no frame has drawn for a
+    // while every two seconds.
+    void after_frame();
+    // Drops the uploads and copies of pictures gone (a screen closed, drawn ahead and let go:
+    // 14 MB of copies at a newcomer's loading's end) within the budget, at once, not at the
+    // next trim.
+    void drop_pictures_gone(platform::FrameBudget& budget);
+    static constexpr int64_t PICTURES_GONE_USEC = 300;
+
     SDL_BlendMode sdl_blend(BlendMode m) const;
 
     // The texture's entry, its pixels not uploaded.
@@ -386,6 +395,7 @@ class SdlBackend : public Renderer {
     bool waits_for_decoding_ = false;  // the last pass ended with some
     Image kept_;
     int frames_since_trim_ = 0;
+    uint64_t let_go_seen_ = 0;  // textures_let_go() when the last pictures gone were dropped
     // The layer of a frame's still batches (see under_layer).
     struct UnderLayer {
         SDL_Texture* texture = nullptr;

@@ -455,6 +455,7 @@ uint64_t next_texture_id() {
 }
 
 std::atomic<size_t> texture_bytes_alive{0};
+std::atomic<uint64_t> texture_count_let_go{0};
 
 // Every texture alive, for the memory detail: textures are made a few at a time, never per
 // pixel, so a lock here costs nothing a frame notices.
@@ -503,8 +504,13 @@ Texture::Texture(std::shared_ptr<Later> later)
 
 Texture::~Texture() {
     texture_bytes_alive.fetch_sub(byte_size(), std::memory_order_relaxed);
+    texture_count_let_go.fetch_add(1, std::memory_order_relaxed);
     std::lock_guard lock(live_mutex());
     live_set().erase(this);
+}
+
+uint64_t textures_let_go() {
+    return texture_count_let_go.load(std::memory_order_relaxed);
 }
 
 size_t live_texture_bytes() {

@@ -154,6 +154,9 @@ class Texture {
 // The pixel bytes of every texture alive now (width x height x 4, those still to decode
 // included): what the pictures hold on the CPU side, for the memory budgets and their tests.
 size_t live_texture_bytes();
+// How many textures have been destroyed so far: a renderer lets go of what it holds for
+// pictures gone when it changes.
+uint64_t textures_let_go();
 struct LiveTexture {
     std::string name;
     int width = 0;

@@ -330,6 +330,34 @@ TEST_F(CaptureTest, APictureDrawnOnlySmallHoldsNoWholeUpload) {
     EXPECT_TRUE(again.pixels == fresh.pixels);
 }
 
+// A picture let go (its screen closed) takes its upload and its stretched copies with it at
+// the end of the next frame, not seconds later: a loading's screens drawn ahead and let go
+// left 14 MB of copies behind.
+TEST_F(CaptureTest, APictureLetGoTakesItsUploadAndCopiesWithIt) {
+    renderer->set_draws_changes_only(false);
+    TextureRef card =
+        Texture::create(Image::create(120, 110, Color(0.3f, 0.6f, 0.2f, 0.8f)), "card portrait");
+    TextureRef kept =
+        Texture::create(Image::create(40, 30, Color(0.9f, 0.1f, 0.2f, 0.7f)), "still shown");
+    DrawList shown;
+    shown.draw_rect({0, 0, 200, 200}, Color(0.1f, 0.2f, 0.4f, 1));
+    shown.draw_texture_rect(kept, {0, 0, 40, 30});
+    DrawList both = shown;
+    both.draw_texture_rect(card, {10, 20, 60, 55});
+    both.draw_texture_rect(card, {70, 80, 120, 110});
+    render(both);
+    const size_t kept_bytes = size_t{40} * 30 * 4;
+    EXPECT_EQ(renderer->held_pixel_bytes(), kept_bytes + size_t{60} * 55 * 4 + 120 * 110 * 4);
+    both = DrawList{};
+    card.reset();
+    render(shown);
+    EXPECT_EQ(renderer->held_pixel_bytes(), kept_bytes) << "held for a picture gone";
+    // What is still shown stays.
+    render(shown);
+    EXPECT_EQ(renderer->last_frame_stats().texture_uploads, 0);
+    EXPECT_EQ(renderer->held_pixel_bytes(), kept_bytes);
+}
+
 // An added glow that scales its picture is blitted from a kept copy with its blend and its
 // fading: over a backdrop it adds the light the per-pixel path adds (that path samples the
 // nearest texel, the copy is filtered, so they agree about each glow's middle and, to a

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <cstring>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -252,5 +254,69 @@ TEST(RecordHeap, TheNextAreasFirstPageIsBackedBeforeTheCarvingReachesIt) {
     }).join();
     ASSERT_TRUE(crossed) << "the carving never left its area";
     EXPECT_TRUE(backed) << "the next area's first page was left to the carving thread";
+}
+#endif
+
+#if defined(__linux__)
+// A thread that carves a few blocks (a decode worker's, the autosave's) holds what it touched
+// and no more: nothing backed ahead of it, and no large page for its first blocks.
+TEST(RecordHeap, AThreadThatCarvesLittleHoldsNoPagesAheadOfIt) {
+    if (!RecordHeap::pooled()) GTEST_SKIP() << "the blocks come from the ordinary heap";
+    constexpr size_t BYTES = 200;
+    const size_t served = RecordHeap::served_size(BYTES);
+    // More threads at once than there are areas: at least one begins an area of its own
+    // (the others may take gone threads' rests).
+    const size_t threads = RecordHeap::figures().areas + 2;
+    std::vector<uintptr_t> fresh;
+    std::mutex lock;
+    std::condition_variable all_in;
+    size_t in = 0;
+    bool done = false;
+    std::vector<std::thread> pool;
+    for (size_t i = 0; i < threads; ++i) {
+        pool.emplace_back([&] {
+            std::vector<Taken> blocks;
+            uintptr_t first = 0;
+            // The first carved one shows where the thread carves; of an area begun for it, all
+            // but that block is left.
+            for (int k = 0; k < 20000 && RecordHeap::figures().area_left == 0; ++k)
+                blocks.push_back({static_cast<unsigned char*>(RecordHeap::take(BYTES)), BYTES});
+            if (RecordHeap::figures().area_left == RecordHeap::AREA - served)
+                first = reinterpret_cast<uintptr_t>(blocks.back().at);
+            for (int k = 0; k < 20; ++k)
+                blocks.push_back({static_cast<unsigned char*>(RecordHeap::take(BYTES)), BYTES});
+            std::unique_lock guard(lock);
+            if (first) fresh.push_back(first);
+            ++in;
+            all_in.notify_all();
+            all_in.wait(guard, [&] { return done; });
+            guard.unlock();
+            give_all(blocks);
+        });
+    }
+    {
+        std::unique_lock guard(lock);
+        all_in.wait(guard, [&] { return in == threads; });
+    }
+    // Whatever the backing thread was asked, it has done, however long a busy machine keeps
+    // it waiting.
+    for (int tries = 0; tries < 6000 && RecordHeap::figures().pages_to_back > 0; ++tries)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_FALSE(fresh.empty()) << "no thread began an area of its own";
+    for (uintptr_t at : fresh) {
+        // The 4 KB pages past the blocks carved, within the area's first 2 MB and after it.
+        for (uintptr_t page : {(at & ~uintptr_t{4095}) + (uintptr_t{1} << 20),
+                               (at & ~uintptr_t{4095}) + (uintptr_t{2} << 20)}) {
+            unsigned char resident = 0;
+            ASSERT_EQ(mincore(reinterpret_cast<void*>(page), 4096, &resident), 0);
+            EXPECT_FALSE(resident & 1) << "a page nothing was carved from is resident";
+        }
+    }
+    {
+        std::lock_guard guard(lock);
+        done = true;
+    }
+    all_in.notify_all();
+    for (std::thread& t : pool) t.join();
 }
 #endif
