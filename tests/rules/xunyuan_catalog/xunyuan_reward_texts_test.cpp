@@ -449,6 +449,10 @@ TEST(RewardTexts, ReaderKnowsSetbacksDealsItemsPersonsAndSizes) {
          result, false},
         {"{actor}踩着霜印追去，脚下一滑摔下了石阶。", reward_of("formation_stone", 10), free_choice,
          result, false},
+        {"{actor}收拾炉渣时，飞溅的碎片划破了护体灵光。", reward_of("aptitude_jade", 10),
+         free_choice, result, false},
+        {"{actor}不取分红，把它续存留给后人。", reward_of("funds", "large_reward"), free_choice,
+         result, false},
         {"{actor}碍于情面没有揭破，回山被同门笑话，心中郁闷。", reward_of("aptitude_jade", 10),
          free_choice, result, false},
         {"{actor}脚下一滑，扶住石栏才站稳。", reward_of("formation_stone", 10), free_choice, result,
@@ -519,6 +523,7 @@ TEST(RewardTexts, ReaderKnowsSetbacksDealsItemsPersonsAndSizes) {
          true},
         // Words the copy revision garbled, and one word told twice.
         {"{actor}依诀吐纳，生命通畅。", none_reward(), free_choice, result, false},
+        {"{actor}被撞得生命翻涌。", none_reward(), free_choice, result, false},
         {"{actor}依诀吐纳，气息通畅。", none_reward(), free_choice, result, true},
         {"{actor}守着灵竹，心境澄明，心境更定。", raising("initiative"), free_choice, result,
          false},
