@@ -400,8 +400,7 @@ std::string RewardedAdService::diagnostic_report() {
     const bool access = w_.gate && w_.gate->access_allowed;
     std::string out = "Veltmar 广告诊断 v2\n";
     out += "版本：" + build_version_ + "\n";
-    out += "平台：" + std::string(platform::os_name()) + " / " +
-           (w_.android ? "android" : "desktop") + "\n";
+    out += "平台：" + std::string(platform::os_name()) + " / " + platform::os_version() + "\n";
     out += "广告：" + provider_ + "\n";
     out += std::string("SDK桥接：") + flag(plugin_present()) + "；可玩：" + flag(access) +
            "；授权：" + flag(ad_consent_current()) + "；配置就绪：" +

@@ -4,6 +4,12 @@
 #include <cstdlib>
 #include <cstring>
 
+#if defined(__ANDROID__)
+#include <sys/system_properties.h>
+#elif !defined(_WIN32)
+#include <sys/utsname.h>
+#endif
+
 namespace veltmar::platform {
 
 namespace {
@@ -29,6 +35,17 @@ std::string_view os_name() {
 #else
     return "Linux";
 #endif
+}
+
+std::string os_version() {
+#if defined(__ANDROID__)
+    char release[PROP_VALUE_MAX] = {};
+    if (__system_property_get("ro.build.version.release", release) > 0) return release;
+#elif !defined(_WIN32)
+    struct utsname u {};
+    if (uname(&u) == 0 && u.release[0] != '\0') return u.release;
+#endif
+    return "unknown";
 }
 
 bool is_android() {

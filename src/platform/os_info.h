@@ -2,12 +2,15 @@
 
 // What the game asks of the operating system: its name and whether the run is headless.
 
+#include <string>
 #include <string_view>
 
 namespace veltmar::platform {
 
 // "Linux", "Windows", "macOS" or "Android".
 std::string_view os_name();
+// The system's release ("6.8.0-45-generic", "14" on a phone), or "unknown".
+std::string os_version();
 bool is_android();
 // The run takes the Android paths (a phone, or `--platform android` on the desktop, where
 // the store and ad plug-ins are simulations).

@@ -277,6 +277,11 @@ void XunyuanFlow::reset_dialog_state() {
     entry_pause_active_ = false;
     blocker_.reset();
     settings_draft_ = Dict();
+    // The duel's dialog went with the old screen. Left set, it would hold the automatic
+    // encounters and the reopening for good; the open encounter in the state still keeps
+    // the duel, so the flow brings it back.
+    if (auto* battles = game_.host().features.service<battle::BattleService>())
+        battles->battle_host().set_pending_xunyuan_battle(Dict());
 }
 
 void XunyuanFlow::frame() {

@@ -430,6 +430,42 @@ TEST_F(XunyuanFlowTest, ALaterPageAndADuelInProgressComeBackAfterAReload) {
     EXPECT_EQ(state().get_dict("task_metrics").get_int("xunyuan_choices"), 1);
 }
 
+// The screen rebuilt under a duel (its dialog goes with the old root): the duel is not left
+// pending in memory, where it would hold the automatic encounters and the reopening for good;
+// the open encounter brings it back against the same opponent.
+TEST_F(XunyuanFlowTest, AScreenRebuiltUnderADuelLeavesNoDuelPending) {
+    Dict duel{{"text", "拔剑"},
+              {"cost", "none"},
+              {"effects", Dict{{"battle", Dict{{"enemy_name", "黑袍客"},
+                                               {"enemy_role", "青霄宗外务执事"},
+                                               {"enemy_gender", "男"},
+                                               {"enemy_realm_index", 0},
+                                               {"enemy_sublevel_index", 1}}}}}};
+    flow().open_xunyuan_template_dialog(leader, one_node("duel", Array{duel}));
+    session->frames(5);
+    tap("XunyuanTemplateDialog/SceneContent/ChoiceButtons/ChoiceButton");
+    session->frames(10);
+    battle::BattleHost& bh = host().features.service<battle::BattleService>()->battle_host();
+    ASSERT_FALSE(bh.pending_xunyuan_battle().empty());
+    ASSERT_TRUE(shows("寻缘斗法"));
+    const Dict enemy = open_record()
+                           .get_dict("duel")
+                           .get_dict("pending_result")
+                           .get_dict("battle")
+                           .get_dict("enemy_person")
+                           .duplicate(true);
+    game().clear_root();
+    EXPECT_TRUE(bh.pending_xunyuan_battle().empty()) << "the duel's dialog is gone";
+    game().show_main_screen();
+    session->frames(10);
+    EXPECT_TRUE(shows("寻缘斗法")) << "the open encounter brings the duel back";
+    EXPECT_EQ(bh.pending_xunyuan_battle()
+                  .get_dict("pending_result")
+                  .get_dict("battle")
+                  .get_dict("enemy_person"),
+              enemy);
+}
+
 // ---------------------------------------------------------------- item decisions
 
 TEST_F(XunyuanFlowTest, AnOfferedItemWaitsThroughBackAndComesBackAfterAClose) {

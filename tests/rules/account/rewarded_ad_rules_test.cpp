@@ -4,6 +4,7 @@
 
 #include "account_fixture.h"
 #include "core/record_io.h"
+#include "platform/os_info.h"
 
 using namespace veltmar;
 using namespace veltmar::account;
@@ -246,4 +247,116 @@ TEST(RewardedAds, ReceiptsSendTheRewardEventOnce) {
     EXPECT_EQ(count(), 1);
     EXPECT_EQ(phone.taptap->events_sent.back().second,
               R"({"ad_placement":"market_refresh","ad_provider":"dirichlet"})");
+}
+
+// A watched video is granted only for the same account and the same screen it started on.
+TEST(RewardedAds, AWatchedCloseIsGrantedOnlyForItsAccountAndScreen) {
+    struct Case {
+        const char* what;
+        std::function<void(Phone&)> meanwhile;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"nothing", [](Phone&) {}, ""},
+        {"account", [](Phone& p) { p.gate->fields().current_account = "acc-b"; },
+         "[AD-SESSION] 登录或可玩状态发生变化"},
+        {"screen", [](Phone& p) { p.tree.current = 999; },
+         "[AD-SCENE] 游戏页面已变化，广告请求已结束"},
+    };
+    for (const Case& c : cases) {
+        Phone phone;
+        phone.play_as("acc-a");
+        phone.ad_bridge->answers.ad = "timeout";
+        Answer a;
+        phone.ads->request("funds", a.fn());
+        int64_t id = phone.ads->active_id();
+        phone.plugins.emit("DirichletBridge", "ad_event", Array{id, "showing", false});
+        phone.drain();
+        c.meanwhile(phone);
+        phone.plugins.emit("DirichletBridge", "ad_event", Array{id, "closed", true});
+        phone.drain();
+        ASSERT_EQ(a.calls, 1) << c.what;
+        EXPECT_EQ(a.result, std::string(c.message).empty()) << c.what;
+        if (*c.message) EXPECT_EQ(phone.ads->failure_message(), c.message) << c.what;
+    }
+}
+
+// The SDK's error number rides on the failure text: only a valid number of at most 12
+// characters, the later one winning, and only from an error or a failed verification.
+TEST(RewardedAds, TheNativeErrorNumberComesFromErrorTraces) {
+    struct Case {
+        const char* stage;
+        const char* detail;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"error", "code=1;sdk=40025;sdk=40026", "[AD-LOAD / 40026] 广告加载失败，请稍后再试"},
+        {"error", "sdk=1234567890123", "[AD-LOAD] 广告加载失败，请稍后再试"},
+        {"error", "sdk=12a", "[AD-LOAD] 广告加载失败，请稍后再试"},
+        {"reward_verify", "verified=false;sdk=77", "[AD-LOAD / 77] 广告加载失败，请稍后再试"},
+        {"reward_verify", "verified=true;sdk=77", "[AD-LOAD] 广告加载失败，请稍后再试"},
+        {"load", "sdk=77", "[AD-LOAD] 广告加载失败，请稍后再试"},
+    };
+    for (const Case& c : cases) {
+        Phone phone;
+        phone.play_as("acc-a");
+        phone.ad_bridge->answers.ad = "timeout";
+        Answer a;
+        phone.ads->request("funds", a.fn());
+        int64_t id = phone.ads->active_id();
+        phone.plugins.emit("DirichletBridge", "ad_diagnostic", Array{id, c.stage, c.detail});
+        phone.plugins.emit("DirichletBridge", "ad_event", Array{id, "load_failed", false});
+        phone.drain();
+        EXPECT_EQ(phone.ads->failure_message(), c.message) << c.stage << " " << c.detail;
+    }
+}
+
+// A placement without a cap shows no quota line; a Taku id of a lone "b" is no placement.
+TEST(RewardedAds, QuotaLinesAndTakuPlacements) {
+    Phone phone;
+    phone.play_as("acc-a");
+    EXPECT_EQ(phone.ads->daily_hint("immortal_blessing"), "今日已看广告 0/10 次，满10次当日免广告");
+    EXPECT_EQ(phone.ads->daily_hint("xuhai_revive").rfind("今日已复活 0/", 0), 0u);
+    for (auto [id, configured] : {std::pair{"b", false}, {"b5f1", true}, {"x5f1", false}}) {
+        Phone taku;
+        taku.config_text.replace(taku.config_text.find("provider=\"dirichlet\""), 20,
+                                 "provider=\"taku\"");
+        taku.config_text += std::string("[taku_placements]\nfunds=\"") + id + "\"\n";
+        taku.make();
+        EXPECT_TRUE(taku.ads->uses_taku());
+        EXPECT_EQ(taku.ads->placement_configured("funds"), configured) << id;
+    }
+}
+
+// The copied report: its head lines in order, the system's name and release, and no account.
+TEST(RewardedAds, TheDiagnosticReportHeadAndNoAccount) {
+    Phone phone;
+    phone.play_as("acc-secret-7f3a9c2b1d4e5f60");
+    Answer a;
+    phone.ads->request("funds", a.fn());
+    phone.drain();
+    ASSERT_TRUE(a.result);
+    std::vector<std::string> lines;
+    std::string report = phone.ads->diagnostic_report();
+    for (size_t from = 0; from <= report.size();) {
+        size_t end = report.find('\n', from);
+        if (end == std::string::npos) end = report.size();
+        lines.push_back(report.substr(from, end - from));
+        from = end + 1;
+    }
+    ASSERT_GE(lines.size(), 10u);
+    EXPECT_EQ(lines[0], "Veltmar 广告诊断 v2");
+    EXPECT_EQ(lines[1].rfind("版本：", 0), 0u);
+    EXPECT_EQ(lines[2],
+              "平台：" + std::string(platform::os_name()) + " / " + platform::os_version());
+    EXPECT_EQ(lines[3], "广告：dirichlet");
+    EXPECT_EQ(lines[4].rfind("SDK桥接：true；可玩：true；授权：true；配置就绪：", 0), 0u);
+    EXPECT_EQ(lines[5], "今日成功观看：1；当日免广告：false");
+    EXPECT_EQ(lines[6], "本地诊断保存：true");
+    EXPECT_EQ(lines[7], "最近160条记录（仅技术状态，不含账号和设备唯一标识）：");
+    EXPECT_EQ(lines[8].rfind("账本：", 0), 0u);
+    EXPECT_NE(lines.back().find(" dirichlet funds completed granted=true;watched=true;error="),
+              std::string::npos);
+    EXPECT_EQ(report.find("secret"), std::string::npos);
+    EXPECT_EQ(report.find("7f3a9c2b1d4e5f60"), std::string::npos);
 }
