@@ -730,7 +730,10 @@ void populate_fangshi_dialog(shell::GameHost& game, const std::string& message) 
                   2);
         if (auto* times = find<Label>(dialog, "RefreshCountTag/RefreshTimesLabel")) {
             std::string text = "余" + std::to_string(refreshes) + "次";
-            set_label(times, text, 21, DARK_TEXT, HAlign::Center, "#fbf1d6", 2);
+            // Gifted refreshes pile up without a cap: a long count shrinks to stay in its tag.
+            int size = 21;
+            while (size > 12 && ui::text_width_for_font(text, size) > times->get_size().x) --size;
+            set_label(times, text, size, DARK_TEXT, HAlign::Center, "#fbf1d6", 2);
         }
         update_fangshi_refresh_progress_ui(game);
         if (auto* hint = find<Label>(dialog, "HintLabel")) {
@@ -1064,21 +1067,21 @@ void open_fangshi_refresh_count_dialog(shell::GameHost& game) {
                 // A game loaded or started since the request: the answer belongs to another
                 // game; nothing is granted and, unconfirmed, the ad does not count.
                 if (g->host().progress_epoch != epoch) return;
+                // The popup closed while the ad ran (backdrop or back key): the player left the
+                // offer, so the answer is dropped and nothing is granted.
                 ui::SecondaryPopup* p = weak.get();
-                if (p) set_meta_flag(p, "ad_pending", false);
+                if (!p) return;
+                set_meta_flag(p, "ad_pending", false);
                 if (!earned) {
-                    if (!p) return;
                     for (const char* name : {"ConfirmButton", "CancelButton"})
                         if (auto* b = find<TextureButton>(p, std::string("ContentRoot/") + name))
                             b->set_disabled(false);
                     refresh_daily_hint(*g, p);
                     return;
                 }
-                // Earned: granted even when the popup was closed meanwhile, since the ad was
-                // watched.
                 claim_earned_refresh_reward(*g, weak, receipt);
             },
-            [g, epoch] { return g->host().progress_epoch == epoch; });
+            [g, weak, epoch] { return g->host().progress_epoch == epoch && weak.get(); });
     });
     finish_popup(popup);
 }

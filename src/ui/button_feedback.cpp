@@ -196,7 +196,18 @@ void prepare_buttons_in_tree(Node* root) {
 
 void connect_pressed_once(BaseButton* button, std::function<void()> action) {
     if (!button) return;
-    prepare_wuxia_impact_button(button);
+    if (meta_flag(button, "skip_wuxia_impact")) {
+        // Such a button animates its own scale; the bounce would end it at the scale it had
+        // when pressed.
+        prepare_button_click_rate_limit(button);
+        if (ButtonImpactEffect* impact = button_impact(button)) {
+            if (impact->is_impact_playing()) impact->reset_impact_transform();
+            (void)button->remove_child(impact);
+            set_meta_flag(button, "wuxia_impact_prepared", false);
+        }
+    } else {
+        prepare_wuxia_impact_button(button);
+    }
     button->pressed.disconnect_all_except(BUTTON_FEEDBACK_TAG);
     if (action) button->pressed.connect(std::move(action));
 }

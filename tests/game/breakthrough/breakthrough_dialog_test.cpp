@@ -24,8 +24,10 @@
 #include "shell/automated_run.h"
 #include "shell/game_host.h"
 #include "shell/text_catalog.h"
+#include "ui/button_feedback.h"
 #include "ui/dialog_stack.h"
 #include "ui/role_card_rules.h"
+#include "ui/ui_effects.h"
 #include "ui/ui_textures.h"
 #include "xunyuan/xunyuan_flow.h"
 
@@ -135,6 +137,21 @@ TEST_F(BreakthroughScreensTest, AReadyCardOpensTheDialogWithTheSpiritGradeSelect
     EXPECT_EQ(dialog()->get_meta("selected_grade_id").str(), "immortal");
     EXPECT_FLOAT_EQ(card("GradeCardImmortal")->get_scale().x, 1.0f);
     EXPECT_FLOAT_EQ(card("GradeCardSpirit")->get_scale().x, 0.965f);
+}
+
+// The cards carry their own selection scale; the framework's press bounce, which returns a
+// card to the scale it had at the press, would leave a newly chosen card at 0.965.
+TEST_F(BreakthroughScreensTest, AGradeCardPressedWithEffectsEndsAtTheSelectedScale) {
+    ui::set_ui_effects_override(true);
+    open_for_leader();
+    for (const char* name : {"GradeCardCommon", "GradeCardSpirit", "GradeCardImmortal"})
+        EXPECT_EQ(ui::button_impact(card(name)), nullptr) << name;
+    tap("BreakthroughDialog/SceneContent/GradeCards/GradeCardCommon");
+    session->frames(90);
+    EXPECT_EQ(dialog()->get_meta("selected_grade_id").str(), "common");
+    EXPECT_FLOAT_EQ(card("GradeCardCommon")->get_scale().x, 1.0f);
+    EXPECT_FLOAT_EQ(card("GradeCardSpirit")->get_scale().x, 0.965f);
+    EXPECT_FLOAT_EQ(card("GradeCardCommon")->modulate.b, 1.0f);
 }
 
 TEST_F(BreakthroughScreensTest, APersonNotAtTheGateGetsTheNoticeAndNoDialog) {

@@ -15,6 +15,7 @@
 #include "ui/secondary_popup.h"
 #include "ui/settlement_launcher.h"
 #include "ui/small_widgets.h"
+#include "ui/text_styling.h"
 
 namespace veltmar::items {
 namespace {
@@ -208,10 +209,20 @@ TEST_F(FangshiScreenTest, RefreshAndTimer) {
     EXPECT_DOUBLE_EQ(state().get_float("market_refresh_timer"), 0.0);
     EXPECT_NEAR(pie->progress(), 0.0f, 1e-6);
     EXPECT_TRUE(has_fangshi_notice(game()));
+
+    // Gifted refreshes have no cap: a long count shrinks (not below 12) to fit its tag.
+    state().set("market_bonus_refreshes", 12345);
+    populate_fangshi_dialog(game());
+    auto* times = node<Label>("RefreshCountTag/RefreshTimesLabel");
+    EXPECT_EQ(times->get_text(), "余12355次");
+    EXPECT_GE(times->text_style().size, 12);
+    EXPECT_LT(times->text_style().size, 21);
+    EXPECT_LE(ui::text_width_for_font(times->get_text(), times->text_style().size),
+              times->get_size().x);
 }
 
 // An earned ad is granted once its save succeeds and only then counts; a failed save
-// leaves a retry that needs no new ad, and an answer after the popup closed still grants.
+// leaves a retry that needs no new ad, and an answer after the popup closed grants nothing.
 TEST_F(FangshiScreenTest, RefreshCountPopupGrantsWhatWasWatched) {
     ManualAds ads;
     game().host().features.provide<registry::RewardedAdService>(ads);
@@ -255,16 +266,17 @@ TEST_F(FangshiScreenTest, RefreshCountPopupGrantsWhatWasWatched) {
     session->frames(30);
     EXPECT_EQ(node<Label>("RefreshCountTag/RefreshTimesLabel")->get_text(), "余55次");
 
-    // The popup closed while the ad ran: the watched ad is still granted and counted once.
+    // The popup closed while the ad ran: the later answer grants nothing and is not counted.
     popup = open_popup();
     ASSERT_NE(popup, nullptr);
     button(popup, "ConfirmButton")->emit_click();
     session->wait(0.3);  // past the click rate limit
     game().dialogs().close_dialog_node(popup);
     session->frames(2);
+    EXPECT_FALSE(ads.answer_wanted()) << "the service is told not to count it";
     ads.answer(true);
-    EXPECT_EQ(state().get_int("market_bonus_refreshes"), 55);
-    EXPECT_EQ(ads.confirmed, 2);
+    EXPECT_EQ(state().get_int("market_bonus_refreshes"), 45);
+    EXPECT_EQ(ads.confirmed, 1);
 
     // An answer for a game since reloaded grants nothing and is not counted.
     popup = open_popup();
@@ -273,8 +285,8 @@ TEST_F(FangshiScreenTest, RefreshCountPopupGrantsWhatWasWatched) {
     ++game().host().progress_epoch;
     EXPECT_FALSE(ads.answer_wanted()) << "the service is told not to count it";
     ads.answer(true);
-    EXPECT_EQ(state().get_int("market_bonus_refreshes"), 55);
-    EXPECT_EQ(ads.confirmed, 2);
+    EXPECT_EQ(state().get_int("market_bonus_refreshes"), 45);
+    EXPECT_EQ(ads.confirmed, 1);
     game().host().features.withdraw<registry::RewardedAdService>();
 }
 
