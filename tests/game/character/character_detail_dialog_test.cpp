@@ -378,6 +378,55 @@ TEST_F(CharacterDetailTest, EquipmentSlotsOpenByRealmAndTheTooltipToggles) {
     EXPECT_NE(value->get_text().find('%'), std::string::npos);
 }
 
+// A held item in a locked slot stays hidden; a left-column tooltip opens to the slot's right,
+// a right-column one to its left. An item that stores no secondary value (as a journal line
+// may hand one over) reads it from its bonuses, where a missing main entry is the main value.
+TEST_F(CharacterDetailTest, TheEquipmentTooltipOpensAwayFromItsColumnAndReadsStoredBonuses) {
+    Dict leader = game().host().roster.leader;
+    leader.set("jianghu_level_index", int64_t{1});
+    leader.set("equipment", Array{people::make_personal_item("artifact", 2, 3, 1),
+                                  people::make_personal_item("armor", 2, 3, 1)});
+    leader.set("martial_arts", Array{people::make_personal_item("martial_art", 2, 3, 1)});
+    open_character_dialog_scene(game(), leader, "装备", false);
+    session->frames(2);
+    const std::string page = "CharacterDetailDialog/CharacterDetailContent/BlankPage/";
+    auto tooltip = [&] { return node("CharacterDetailContent/BlankPage/EquipmentTooltip"); };
+    EXPECT_NE(node("CharacterDetailContent/BlankPage/EquipmentSlot_armor/Lock"), nullptr);
+    EXPECT_EQ(node("CharacterDetailContent/BlankPage/EquipmentSlot_armor/Icon"), nullptr);
+    tap(page + "EquipmentSlot_armor/Hit");
+    EXPECT_EQ(tooltip(), nullptr) << "realm 1 does not open the armor slot";
+
+    tap(page + "EquipmentSlot_artifact/Hit");
+    ASSERT_NE(tooltip(), nullptr);
+    EXPECT_FLOAT_EQ(tooltip()->get_position().x, 30 + 104 - 8);
+    EXPECT_FLOAT_EQ(tooltip()->get_position().y, 36 - 14);
+    session->frames(20);
+    tap(page + "EquipmentSlot_martial_art/Hit");
+    Control* tip = tooltip();
+    ASSERT_NE(tip, nullptr);
+    EXPECT_EQ(tip->get_meta("equipment_kind").as_string(), "martial_art");
+    EXPECT_FLOAT_EQ(tip->get_position().x, 477.5f - tip->get_size().x + 8);
+
+    CharacterDetailDialog bare;
+    bare.setup(&game(), Dict(), "属性", true);
+    Control parent;
+    parent.set_size({600, 800});
+    Control spot;
+    const Dict bare_art{{"kind", "martial_art"},
+                        {"major_tier", 3},
+                        {"minor_stage", 2},
+                        {"main_combat_stat", "health_value"},
+                        {"substat_key", "health_value"},
+                        {"substat_tier", 2}};
+    bare.show_equipment_tooltip(&parent, &spot, "martial_art", bare_art);
+    auto* sub = dynamic_cast<Label*>(parent.get_node("EquipmentTooltip/SubStat"));
+    ASSERT_NE(sub, nullptr);
+    EXPECT_EQ(sub->get_text(),
+              people::combat_stat_label("health_value") + " +" +
+                  people::combat_value_text("health_value",
+                                            people::equipment_main_value("health_value", 3, 2)));
+}
+
 TEST_F(CharacterDetailTest, AnOutsidePressClosesTheTalentTooltipButATalentPressKeepsIt) {
     tap("FullCardHit");
     ASSERT_NE(dialog(), nullptr);
