@@ -121,6 +121,41 @@ TEST_F(CharacterDetailTest, ACardTapOpensTheDetailAndTheTabsSwitchPages) {
     EXPECT_EQ(game().dialogs().depth(), 0);
 }
 
+// The portrait lies on its rectangle under the header panel, the role background on the same
+// one just beneath it; the close button keeps its laid-out distance below the bottom roll and
+// the dialog ends at the lower of the two, rounded up, on every page.
+TEST_F(CharacterDetailTest, ThePortraitSitsUnderTheHeaderAndTheCloseButtonFollowsTheRoll) {
+    tap("FullCardHit");
+    ASSERT_NE(dialog(), nullptr);
+    const std::string page = "CharacterDetailContent/AttributePage/";
+    Control* top = node(page + "TopPanel");
+    Control* portrait = node(page + "Portrait");
+    Control* back = node(page + "RoleBackground01");
+    ASSERT_TRUE(top && portrait && back);
+    const Vector2 at = top->get_position() + Vector2(8.1f, 51.328f);
+    EXPECT_FLOAT_EQ(portrait->get_position().x, at.x);
+    EXPECT_FLOAT_EQ(portrait->get_position().y, at.y);
+    EXPECT_FLOAT_EQ(portrait->get_size().x, 192.384f);
+    EXPECT_EQ(back->get_rect(), portrait->get_rect());
+    EXPECT_LT(back->get_index(), portrait->get_index());
+    EXPECT_GE(portrait->get_z_index(), 2);
+    Control* close = node("CloseButton");
+    Control* bottom = node("PopupBottom");
+    ASSERT_TRUE(close && bottom);
+    const float gap = close->get_position().y - (bottom->get_position().y + bottom->get_size().y);
+    for (int t = 1; t <= 4; ++t) {
+        tap("CharacterDetailDialog/CharacterDetailContent/Tabs/Tab" + std::to_string(t));
+        EXPECT_NEAR(close->get_position().y - (bottom->get_position().y + bottom->get_size().y),
+                    gap, 0.01f)
+            << t;
+        EXPECT_FLOAT_EQ(dialog()->get_size().x, 668);
+        EXPECT_FLOAT_EQ(dialog()->get_size().y,
+                        std::ceil(std::max(bottom->get_position().y + bottom->get_size().y,
+                                           close->get_position().y + close->get_size().y)))
+            << t;
+    }
+}
+
 // A look at a person changes nothing of them: a record with two talents, one of them
 // without bonuses, shows four (stand-ins in the empty frames) and keeps its own two, saved
 // as they were.
