@@ -388,7 +388,13 @@ Control* show_equipment_tooltip_beside(shell::GameHost* host, const Dict& person
         const int sub_tier =
             static_cast<int>(std::clamp<int64_t>(item.get_int("substat_tier", 1), 1, 6));
         double sub = item.get_float("substat_value", 0);
-        if (sub <= 0) sub = item.get_dict("combat_bonuses").get_float(sub_key, 0);
+        if (sub <= 0) {
+            // Stored bonuses stand for an item without its own secondary value; a main entry
+            // they lack reads as the main value.
+            Dict bonuses = item.get_dict("combat_bonuses").duplicate(true);
+            if (bonuses.get_float(main_key, 0) <= 0) bonuses.set(main_key, main_value);
+            sub = bonuses.get_float(sub_key, 0);
+        }
         if (sub <= 0)
             sub = people::equipment_substat_value(sub_key, sub_tier, false, major, minor, main_key);
         auto* line = label(tip, "SubStat", Rect2(tx, 98, tw, 30), 21, HAlign::Left, Color(1, 1, 1),

@@ -121,6 +121,41 @@ TEST_F(CharacterDetailTest, ACardTapOpensTheDetailAndTheTabsSwitchPages) {
     EXPECT_EQ(game().dialogs().depth(), 0);
 }
 
+// The portrait lies on its rectangle under the header panel, the role background on the same
+// one just beneath it; the close button keeps its laid-out distance below the bottom roll and
+// the dialog ends at the lower of the two, rounded up, on every page.
+TEST_F(CharacterDetailTest, ThePortraitSitsUnderTheHeaderAndTheCloseButtonFollowsTheRoll) {
+    tap("FullCardHit");
+    ASSERT_NE(dialog(), nullptr);
+    const std::string page = "CharacterDetailContent/AttributePage/";
+    Control* top = node(page + "TopPanel");
+    Control* portrait = node(page + "Portrait");
+    Control* back = node(page + "RoleBackground01");
+    ASSERT_TRUE(top && portrait && back);
+    const Vector2 at = top->get_position() + Vector2(8.1f, 51.328f);
+    EXPECT_FLOAT_EQ(portrait->get_position().x, at.x);
+    EXPECT_FLOAT_EQ(portrait->get_position().y, at.y);
+    EXPECT_FLOAT_EQ(portrait->get_size().x, 192.384f);
+    EXPECT_EQ(back->get_rect(), portrait->get_rect());
+    EXPECT_LT(back->get_index(), portrait->get_index());
+    EXPECT_GE(portrait->get_z_index(), 2);
+    Control* close = node("CloseButton");
+    Control* bottom = node("PopupBottom");
+    ASSERT_TRUE(close && bottom);
+    const float gap = close->get_position().y - (bottom->get_position().y + bottom->get_size().y);
+    for (int t = 1; t <= 4; ++t) {
+        tap("CharacterDetailDialog/CharacterDetailContent/Tabs/Tab" + std::to_string(t));
+        EXPECT_NEAR(close->get_position().y - (bottom->get_position().y + bottom->get_size().y),
+                    gap, 0.01f)
+            << t;
+        EXPECT_FLOAT_EQ(dialog()->get_size().x, 668);
+        EXPECT_FLOAT_EQ(dialog()->get_size().y,
+                        std::ceil(std::max(bottom->get_position().y + bottom->get_size().y,
+                                           close->get_position().y + close->get_size().y)))
+            << t;
+    }
+}
+
 // A look at a person changes nothing of them: a record with two talents, one of them
 // without bonuses, shows four (stand-ins in the empty frames) and keeps its own two, saved
 // as they were.
@@ -376,6 +411,55 @@ TEST_F(CharacterDetailTest, EquipmentSlotsOpenByRealmAndTheTooltipToggles) {
                                   "Value_crit_damage_percent"));
     ASSERT_NE(value, nullptr);
     EXPECT_NE(value->get_text().find('%'), std::string::npos);
+}
+
+// A held item in a locked slot stays hidden; a left-column tooltip opens to the slot's right,
+// a right-column one to its left. An item that stores no secondary value (as a journal line
+// may hand one over) reads it from its bonuses, where a missing main entry is the main value.
+TEST_F(CharacterDetailTest, TheEquipmentTooltipOpensAwayFromItsColumnAndReadsStoredBonuses) {
+    Dict leader = game().host().roster.leader;
+    leader.set("jianghu_level_index", int64_t{1});
+    leader.set("equipment", Array{people::make_personal_item("artifact", 2, 3, 1),
+                                  people::make_personal_item("armor", 2, 3, 1)});
+    leader.set("martial_arts", Array{people::make_personal_item("martial_art", 2, 3, 1)});
+    open_character_dialog_scene(game(), leader, "装备", false);
+    session->frames(2);
+    const std::string page = "CharacterDetailDialog/CharacterDetailContent/BlankPage/";
+    auto tooltip = [&] { return node("CharacterDetailContent/BlankPage/EquipmentTooltip"); };
+    EXPECT_NE(node("CharacterDetailContent/BlankPage/EquipmentSlot_armor/Lock"), nullptr);
+    EXPECT_EQ(node("CharacterDetailContent/BlankPage/EquipmentSlot_armor/Icon"), nullptr);
+    tap(page + "EquipmentSlot_armor/Hit");
+    EXPECT_EQ(tooltip(), nullptr) << "realm 1 does not open the armor slot";
+
+    tap(page + "EquipmentSlot_artifact/Hit");
+    ASSERT_NE(tooltip(), nullptr);
+    EXPECT_FLOAT_EQ(tooltip()->get_position().x, 30 + 104 - 8);
+    EXPECT_FLOAT_EQ(tooltip()->get_position().y, 36 - 14);
+    session->frames(20);
+    tap(page + "EquipmentSlot_martial_art/Hit");
+    Control* tip = tooltip();
+    ASSERT_NE(tip, nullptr);
+    EXPECT_EQ(tip->get_meta("equipment_kind").as_string(), "martial_art");
+    EXPECT_FLOAT_EQ(tip->get_position().x, 477.5f - tip->get_size().x + 8);
+
+    CharacterDetailDialog bare;
+    bare.setup(&game(), Dict(), "属性", true);
+    Control parent;
+    parent.set_size({600, 800});
+    Control spot;
+    const Dict bare_art{{"kind", "martial_art"},
+                        {"major_tier", 3},
+                        {"minor_stage", 2},
+                        {"main_combat_stat", "health_value"},
+                        {"substat_key", "health_value"},
+                        {"substat_tier", 2}};
+    bare.show_equipment_tooltip(&parent, &spot, "martial_art", bare_art);
+    auto* sub = dynamic_cast<Label*>(parent.get_node("EquipmentTooltip/SubStat"));
+    ASSERT_NE(sub, nullptr);
+    EXPECT_EQ(sub->get_text(),
+              people::combat_stat_label("health_value") + " +" +
+                  people::combat_value_text("health_value",
+                                            people::equipment_main_value("health_value", 3, 2)));
 }
 
 TEST_F(CharacterDetailTest, AnOutsidePressClosesTheTalentTooltipButATalentPressKeepsIt) {

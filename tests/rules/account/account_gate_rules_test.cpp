@@ -235,13 +235,17 @@ TEST(AccountGate, AccountSwitchSavesTheFirstAndAFailedSaveKeepsIt) {
     EXPECT_FALSE(phone.gate->fields().access_allowed);
 }
 
-TEST(AccountGate, AdSuspendedShowsTheLockAndResumesToThePreviousState) {
+TEST(AccountGate, AdSuspendedPausesWithoutTheOverlayAndResumesToThePreviousState) {
     Phone phone;
     phone.play_as("acc-a");
+    const GateView before = phone.gate->view();
     phone.gate->handle_event("ad_suspended", 0, "", "");
     EXPECT_TRUE(phone.tree.paused);
-    EXPECT_TRUE(phone.gate->view().overlay) << "the player sees why the game stopped";
-    EXPECT_TRUE(phone.gate->view().action_enabled);
+    EXPECT_FALSE(phone.tree.process_of(phone.tree.current));
+    EXPECT_FALSE(phone.gate->fields().access_allowed);
+    EXPECT_FALSE(phone.gate->view().overlay) << "the ad covers the screen; nothing is shown";
+    EXPECT_EQ(phone.gate->view().status, before.status);
+    EXPECT_EQ(phone.gate->view().action_text, before.action_text);
     phone.gate->handle_event("session_resumed", 0, "", "acc-other");
     EXPECT_TRUE(phone.tree.paused);
     phone.gate->handle_event("session_resumed", 0, "", "acc-a");
@@ -269,6 +273,48 @@ TEST(AccountGate, TheLegacySaveGoesToTheFirstAccountOnly) {
     EXPECT_FALSE(broken.gate->fields().access_allowed);
     EXPECT_EQ(broken.gate->view().status,
               "原有存档暂时无法迁移，请检查存储空间后重试。原存档已保留。");
+}
+
+// An account holding any of its own save files never takes the older save; the first owner's
+// later logins do not copy it again.
+TEST(AccountGate, AnAccountWithItsOwnSaveKeepsIt) {
+    for (const char* suffix : {"", ".sealed", ".bak", ".tmp", ".reset"}) {
+        Phone phone;
+        ASSERT_EQ(platform::real_file_system().write_file(phone.dir.file("autosave.dat"), "old"),
+                  0);
+        ASSERT_EQ(platform::real_file_system().write_file(
+                      account_save_path(phone.dir.path(), "acc-a") + suffix, "own"),
+                  0);
+        phone.play_as("acc-a");
+        EXPECT_TRUE(phone.gate->fields().access_allowed) << suffix;
+        EXPECT_TRUE(phone.moved.empty()) << suffix;
+        EXPECT_FALSE(phone.fs.exists(phone.dir.file("taptap_legacy_binding.cfg"))) << suffix;
+    }
+    Phone phone;
+    ASSERT_EQ(platform::real_file_system().write_file(phone.dir.file("autosave.dat"), "old"), 0);
+    phone.play_as("acc-a");
+    ASSERT_EQ(phone.moved.size(), 1u);
+    phone.gate->handle_event("logged_out", 0, "已退出", "");
+    phone.gate->handle_event("compliance", 500, "", "acc-a");
+    EXPECT_TRUE(phone.gate->fields().access_allowed);
+    EXPECT_EQ(phone.moved.size(), 1u) << "the copy is made once";
+}
+
+// While the notice waits for an answer no store event reaches the gate, a grant included.
+TEST(AccountGate, EventsBeforeConsentChangeNothing) {
+    Phone phone;
+    phone.make();
+    phone.gate->begin();
+    ASSERT_TRUE(phone.gate->view().privacy);
+    const GateView before = phone.gate->view();
+    for (const char* kind : {"ready", "compliance", "login_required", "logged_out", "mystery"})
+        phone.gate->handle_event(kind, 500, "文本", "acc-a");
+    EXPECT_FALSE(phone.gate->fields().access_allowed);
+    EXPECT_TRUE(phone.gate->fields().current_account.empty());
+    EXPECT_FALSE(phone.gate->sdk_ready());
+    EXPECT_EQ(phone.gate->view().status, before.status);
+    EXPECT_TRUE(phone.gate->view().privacy);
+    EXPECT_EQ(phone.main_loads, 0);
 }
 
 TEST(LegacySave, AnEncryptedOlderSaveReadsUnderTheAccountPath) {
