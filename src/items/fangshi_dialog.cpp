@@ -1067,21 +1067,21 @@ void open_fangshi_refresh_count_dialog(shell::GameHost& game) {
                 // A game loaded or started since the request: the answer belongs to another
                 // game; nothing is granted and, unconfirmed, the ad does not count.
                 if (g->host().progress_epoch != epoch) return;
-                // The popup closed while the ad ran (backdrop or back key): the player left the
-                // offer, so the answer is dropped and nothing is granted.
                 ui::SecondaryPopup* p = weak.get();
-                if (!p) return;
-                set_meta_flag(p, "ad_pending", false);
+                if (p) set_meta_flag(p, "ad_pending", false);
                 if (!earned) {
+                    if (!p) return;
                     for (const char* name : {"ConfirmButton", "CancelButton"})
                         if (auto* b = find<TextureButton>(p, std::string("ContentRoot/") + name))
                             b->set_disabled(false);
                     refresh_daily_hint(*g, p);
                     return;
                 }
+                // Earned: granted even when the popup was closed meanwhile, since the ad was
+                // watched.
                 claim_earned_refresh_reward(*g, weak, receipt);
             },
-            [g, weak, epoch] { return g->host().progress_epoch == epoch && weak.get(); });
+            [g, epoch] { return g->host().progress_epoch == epoch; });
     });
     finish_popup(popup);
 }

@@ -222,7 +222,7 @@ TEST_F(FangshiScreenTest, RefreshAndTimer) {
 }
 
 // An earned ad is granted once its save succeeds and only then counts; a failed save
-// leaves a retry that needs no new ad, and an answer after the popup closed grants nothing.
+// leaves a retry that needs no new ad, and an answer after the popup closed still grants.
 TEST_F(FangshiScreenTest, RefreshCountPopupGrantsWhatWasWatched) {
     ManualAds ads;
     game().host().features.provide<registry::RewardedAdService>(ads);
@@ -266,17 +266,16 @@ TEST_F(FangshiScreenTest, RefreshCountPopupGrantsWhatWasWatched) {
     session->frames(30);
     EXPECT_EQ(node<Label>("RefreshCountTag/RefreshTimesLabel")->get_text(), "余55次");
 
-    // The popup closed while the ad ran: the later answer grants nothing and is not counted.
+    // The popup closed while the ad ran: the watched ad is still granted and counted once.
     popup = open_popup();
     ASSERT_NE(popup, nullptr);
     button(popup, "ConfirmButton")->emit_click();
     session->wait(0.3);  // past the click rate limit
     game().dialogs().close_dialog_node(popup);
     session->frames(2);
-    EXPECT_FALSE(ads.answer_wanted()) << "the service is told not to count it";
     ads.answer(true);
-    EXPECT_EQ(state().get_int("market_bonus_refreshes"), 45);
-    EXPECT_EQ(ads.confirmed, 1);
+    EXPECT_EQ(state().get_int("market_bonus_refreshes"), 55);
+    EXPECT_EQ(ads.confirmed, 2);
 
     // An answer for a game since reloaded grants nothing and is not counted.
     popup = open_popup();
@@ -285,8 +284,8 @@ TEST_F(FangshiScreenTest, RefreshCountPopupGrantsWhatWasWatched) {
     ++game().host().progress_epoch;
     EXPECT_FALSE(ads.answer_wanted()) << "the service is told not to count it";
     ads.answer(true);
-    EXPECT_EQ(state().get_int("market_bonus_refreshes"), 45);
-    EXPECT_EQ(ads.confirmed, 1);
+    EXPECT_EQ(state().get_int("market_bonus_refreshes"), 55);
+    EXPECT_EQ(ads.confirmed, 2);
     game().host().features.withdraw<registry::RewardedAdService>();
 }
 
