@@ -289,9 +289,11 @@ void AccountGate::handle_event(const std::string& kind, int code, const std::str
             display(denial_text(code), can_retry(code));
         }
     } else if (kind == "ad_suspended") {
-        // The store pauses play while its ad covers the screen: the game only stops, the
-        // overlay stays as it was, and "session_resumed" brings the game back.
+        // The store pauses play while an ad runs outside the game; the player sees why and
+        // can check again instead of facing a frozen screen.
         lock();
+        view_.action_text = "重新认证";
+        display(shell::authored_text("account.gate.ad_suspended"), true);
     } else if (kind == "session_resumed") {
         if (update_blocked_ || !sdk_ready_ || fields_.current_account.empty() ||
             account != fields_.current_account)

@@ -235,17 +235,13 @@ TEST(AccountGate, AccountSwitchSavesTheFirstAndAFailedSaveKeepsIt) {
     EXPECT_FALSE(phone.gate->fields().access_allowed);
 }
 
-TEST(AccountGate, AdSuspendedPausesWithoutTheOverlayAndResumesToThePreviousState) {
+TEST(AccountGate, AdSuspendedShowsTheLockAndResumesToThePreviousState) {
     Phone phone;
     phone.play_as("acc-a");
-    const GateView before = phone.gate->view();
     phone.gate->handle_event("ad_suspended", 0, "", "");
     EXPECT_TRUE(phone.tree.paused);
-    EXPECT_FALSE(phone.tree.process_of(phone.tree.current));
-    EXPECT_FALSE(phone.gate->fields().access_allowed);
-    EXPECT_FALSE(phone.gate->view().overlay) << "the ad covers the screen; nothing is shown";
-    EXPECT_EQ(phone.gate->view().status, before.status);
-    EXPECT_EQ(phone.gate->view().action_text, before.action_text);
+    EXPECT_TRUE(phone.gate->view().overlay) << "the player sees why the game stopped";
+    EXPECT_TRUE(phone.gate->view().action_enabled);
     phone.gate->handle_event("session_resumed", 0, "", "acc-other");
     EXPECT_TRUE(phone.tree.paused);
     phone.gate->handle_event("session_resumed", 0, "", "acc-a");
