@@ -20,7 +20,7 @@ constexpr size_t MAX_SCROLL_ENTRIES = 512;
 
 const std::set<std::string, std::less<>>& measure_excluded() {
     static const std::set<std::string, std::less<>> names = {
-        "FrameSlices",      "MiddleSlices",  "PopupFrame",          "BackdropPlaceholder",
+        "FramePieces",      "MiddlePieces",  "PopupFrame",          "BackdropPlaceholder",
         "TitleLabel",       "TitleFrame",    "TitlePlaceholder",    "Tabs",
         "CloseButton",      "Background",    "ReferenceMainScreen", "BackgroundShade",
         TEMPLATE_NODE_NAME, LEGACY_NODE_NAME};
@@ -129,15 +129,14 @@ void set_size_and_minimum(Control* c, Vector2 size) {
 
 float bottom_of(Control* c, Control* dialog, const std::set<std::string>& excluded, bool top);
 
-float children_bottom(Control* c, Control* dialog, const std::set<std::string>& excluded) {
+// A node that is no control (a plain grouping node) counts what it holds, however deep.
+float children_bottom(Node* c, Control* dialog, const std::set<std::string>& excluded) {
     float best = 0;
     for (const auto& child : c->children()) {
         if (auto* ctl = dynamic_cast<Control*>(child.get()))
             best = std::max(best, bottom_of(ctl, dialog, excluded, false));
         else
-            for (const auto& g : child->children())
-                if (auto* gc = dynamic_cast<Control*>(g.get()))
-                    best = std::max(best, bottom_of(gc, dialog, excluded, false));
+            best = std::max(best, children_bottom(child.get(), dialog, excluded));
     }
     return best;
 }
@@ -334,19 +333,19 @@ void PopupTemplate::rebuild_slices(Control* dialog) {
         rect->set_rect(r);
         return rect;
     };
-    add_child(slice("TopSlice", top_t, TOP_SLICE_PATH, plan.top));
-    add_child(slice("TitleSlice", title_t, TITLE_SLICE_PATH, plan.title));
-    auto band = std::make_unique<Control>("MiddleSlices");
+    add_child(slice("TopPiece", top_t, TOP_SLICE_PATH, plan.top));
+    add_child(slice("TitlePiece", title_t, TITLE_SLICE_PATH, plan.title));
+    auto band = std::make_unique<Control>("MiddlePieces");
     band->set_rect(plan.middle_band);
     band->clip_contents = true;
     band->mouse_filter = MouseFilter::Ignore;
     for (size_t i = 0; i < plan.middle.size(); ++i) {
         char name[32];
-        std::snprintf(name, sizeof name, "MiddleSlice%02d", static_cast<int>(i + 1));
+        std::snprintf(name, sizeof name, "MiddlePiece%02d", static_cast<int>(i + 1));
         band->add_child(slice(name, middle_t, MIDDLE_SLICE_PATH, plan.middle[i]));
     }
     add_child(std::move(band));
-    add_child(slice("BottomSlice", bottom_t, BOTTOM_SLICE_PATH, plan.bottom));
+    add_child(slice("BottomPiece", bottom_t, BOTTOM_SLICE_PATH, plan.bottom));
 
     if (resize) {
         float padding = std::max(0.0f, opt_float(options_, "dialog_bottom_padding").value_or(0));
@@ -450,9 +449,9 @@ bool PopupTemplate::prepare_scroll() {
     bool closing = meta_flag(dialog, "popup_close_pending") && is_scroll_running();
     if (!closing) refresh();
     restore_entries();
-    auto* top = get_node_as<Control>("TopSlice");
-    auto* bottom = get_node_as<Control>("BottomSlice");
-    auto* band = get_node_as<Control>("MiddleSlices");
+    auto* top = get_node_as<Control>("TopPiece");
+    auto* bottom = get_node_as<Control>("BottomPiece");
+    auto* band = get_node_as<Control>("MiddlePieces");
     geometry_ok_ = top && bottom && band;
     if (!geometry_ok_) return false;
     if (!closing) {
@@ -471,8 +470,8 @@ bool PopupTemplate::prepare_scroll() {
 
 void PopupTemplate::set_progress(float progress) {
     progress_ = std::clamp(progress, 0.0f, 1.0f);
-    auto* bottom = get_node_as<Control>("BottomSlice");
-    auto* band = get_node_as<Control>("MiddleSlices");
+    auto* bottom = get_node_as<Control>("BottomPiece");
+    auto* band = get_node_as<Control>("MiddlePieces");
     if (!geometry_ok_ || !bottom || !band) return;
     bottom->set_position(scroll_roll_position(geometry_, progress_));
     band->set_size({geometry_.band_full_size.x, scroll_band_height(geometry_, progress_)});
