@@ -1035,6 +1035,8 @@ Control* GameHost::current_surface() {
         auto* other = host_->features.service<ui::CameraSurfaceService>();
         return other ? other->camera_surface() : nullptr;
     }
+    // The encounter's entry flight owns the map: a finger held since before it moves nothing.
+    if (xunyuan_entry_pause_active()) return nullptr;
     return main_screen_->map_layer();
 }
 
