@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <map>
 #include <set>
 
@@ -231,6 +232,36 @@ void PopupTemplate::on_enter_tree() {
     call_deferred([this] { refresh(); });
 }
 
+namespace {
+
+// A layout's metadata may give a flag or a length as text or as a number: the option takes
+// the type the frame reads.
+Value converted_option(std::string_view key, const Value& v) {
+    static const std::set<std::string, std::less<>> flags = {
+        "resize_dialog", "fit_frame_to_content", "center_y",
+        "layout_title",  "layout_close_button",  "resize_background"};
+    static const std::set<std::string, std::less<>> lengths = {"content_bottom_gap",
+                                                               "content_to_bottom_roll_gap",
+                                                               "bottom_roll_visual_top",
+                                                               "dialog_bottom_padding",
+                                                               "frame_top",
+                                                               "frame_height"};
+    if (flags.count(key)) {
+        if (v.is_number()) return Value(v.as_float() != 0);
+        if (v.is_string()) {
+            if (v.str() == "true" || v.str() == "1") return Value(true);
+            if (v.str() == "false" || v.str() == "0") return Value(false);
+        }
+    } else if (lengths.count(key) && v.is_string()) {
+        char* end = nullptr;
+        const double d = std::strtod(v.str().c_str(), &end);
+        if (end && end != v.str().c_str() && *end == '\0') return Value(d);
+    }
+    return v;
+}
+
+}  // namespace
+
 void PopupTemplate::read_metadata_options(Control* dialog) {
     static const char* keys[] = {"resize_dialog",
                                  "fit_frame_to_content",
@@ -251,11 +282,12 @@ void PopupTemplate::read_metadata_options(Control* dialog) {
         Value record = source->get_meta("adaptive_popup_options");
         if (record.is_dict()) {
             Dict d = record.as_dict();
-            for (const std::string& k : d.keys()) options_.set(k, d.get(k));
+            for (const std::string& k : d.keys()) options_.set(k, converted_option(k, d.get(k)));
         }
         for (const char* k : keys) {
             std::string meta_key = std::string("adaptive_popup_") + k;
-            if (source->has_meta(meta_key)) options_.set(k, source->get_meta(meta_key));
+            if (source->has_meta(meta_key))
+                options_.set(k, converted_option(k, source->get_meta(meta_key)));
         }
     }
     if (!options_.has("resize_dialog")) options_.set("resize_dialog", Value(false));

@@ -218,6 +218,15 @@ TEST_F(PopupTemplateTest, AFrameFromALayoutReadsItsOptionsFromMetadata) {
     EXPECT_FLOAT_EQ(frame->get_size().y, 900);
     EXPECT_FLOAT_EQ(frame->get_node_as<Control>("TopPiece")->get_position().y, 60);
     EXPECT_FLOAT_EQ(d->get_size().y, 1000) << "a laid-out frame does not resize its dialog";
+
+    // Flags and lengths written as text are converted.
+    Control* e = dialog({668, 1000});
+    e->set_meta("adaptive_popup_options",
+                Value(Dict{{"frame_top", "70"}, {"fit_frame_to_content", "true"}}));
+    PopupTemplate* texts = e->add_child(std::make_unique<PopupTemplate>());
+    driver.frame();
+    EXPECT_FLOAT_EQ(texts->get_node_as<Control>("TopPiece")->get_position().y, 70);
+    EXPECT_FLOAT_EQ(texts->get_size().y, 70 + 127 + 145 - 3) << "fitted to no content";
 }
 
 TEST_F(PopupTemplateTest, APageBackgroundDrawsJustBelowItsPage) {
