@@ -20,6 +20,7 @@
 #include "engine/render/draw_list.h"
 #include "engine/scene_tree.h"
 #include "engine/tween.h"
+#include "main_screen/map_zoom_rules.h"
 #include "shell/game_host.h"
 #include "shell/host.h"
 #include "shell/settings_file.h"
@@ -56,6 +57,7 @@ class BattleCameraSurface : public ui::CameraSurfaceService {
     void pan_camera_surface(Vector2 delta) override;
     void zoom_camera_surface(float factor) override;
     void camera_gesture_ended() override;
+    bool camera_accepts_point(Vector2 root_point) override;
 
   private:
     FormationBattleField* field();
@@ -75,6 +77,8 @@ BattleViewFields& fields(shell::GameHost& game) {
 }
 
 void sync_zoom_state(BattleSession& s);
+// Whether a press at this canvas point may pan the field.
+bool in_pan_area(const BattleSession& s, Vector2 canvas_point);
 
 // The field behind everything: night sky over ink mountains, drawn in code.
 class BattleBackground : public Control {
@@ -268,6 +272,9 @@ class BattlePanLayer : public Control {
         FormationBattleField* field = s ? s->ui.battle_field.get() : nullptr;
         if (!field) return false;
         if (e.type == InputEventType::MouseButton && e.button == MOUSE_BUTTON_LEFT) {
+            // The side strips keep the screen's controls: a press there pans nothing.
+            if (e.pressed && !in_pan_area(*s, get_global_transform().xform(e.position)))
+                return true;
             panning_ = e.pressed;
             s->zoom_state.set("panning", panning_);
             if (!e.pressed) s->game->audio_settings().flush_battle_camera_settings();
@@ -347,6 +354,13 @@ Rect2 rect_in_layer(Control* control, Control* layer) {
 Rect2 viewport_of(const BattleSession& s) {
     Value v = s.zoom_state.get("viewport_rect");
     return v.type() == Value::Type::Rect2 ? v.as_rect2() : Rect2({0, 0}, DESIGN);
+}
+
+bool in_pan_area(const BattleSession& s, Vector2 canvas_point) {
+    Vector2 p = canvas_point;
+    if (Control* root = s.game ? s.game->root_layer() : nullptr)
+        p = root->get_global_transform().affine_inverse().xform(p);
+    return main_screen::is_sect_battle_pan_area(p, viewport_of(s));
 }
 
 // Enemy team up and clear of the player team.
@@ -461,6 +475,11 @@ void BattleCameraSurface::zoom_camera_surface(float factor) {
     camera.state.user_adjusted = true;
     set_formation_zoom(f->formation_layer(), camera, camera.state.zoom * factor);
     if (camera.remember) camera.remember(camera.state, false);
+}
+
+bool BattleCameraSurface::camera_accepts_point(Vector2 root_point) {
+    auto s = fields(game_).session;
+    return s && main_screen::is_sect_battle_pan_area(root_point, viewport_of(*s));
 }
 
 void BattleCameraSurface::camera_gesture_ended() {

@@ -181,7 +181,9 @@ void HeadlessDriver::drag(Vector2 from, Vector2 to, int steps) {
     steps = steps < 1 ? 1 : steps;
     for (int i = 1; i <= steps; ++i) {
         Vector2 p = from.lerp(to, static_cast<float>(i) / static_cast<float>(steps));
-        send(InputEvent::mouse_motion(p, p - last));
+        InputEvent move = InputEvent::mouse_motion(p, p - last);
+        move.button_mask = MOUSE_BUTTON_MASK_LEFT;
+        send(move);
         last = p;
         frame();
     }

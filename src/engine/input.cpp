@@ -89,6 +89,10 @@ bool translate_sdl_event(const SDL_Event& sdl, const CanvasMapping& mapping, Inp
             float s = mapping.scale > 0 ? mapping.scale : 1.0f;
             out = InputEvent::mouse_motion(map(sdl.motion.x, sdl.motion.y),
                                            {sdl.motion.xrel / s, sdl.motion.yrel / s});
+            const uint32_t held = sdl.motion.state;
+            out.button_mask = ((held & SDL_BUTTON_LMASK) ? MOUSE_BUTTON_MASK_LEFT : 0) |
+                              ((held & SDL_BUTTON_RMASK) ? MOUSE_BUTTON_MASK_RIGHT : 0) |
+                              ((held & SDL_BUTTON_MMASK) ? MOUSE_BUTTON_MASK_MIDDLE : 0);
             out.emulated = sdl.motion.which == SDL_TOUCH_MOUSEID;
             out.timestamp_ms = sdl.motion.timestamp;
             return true;

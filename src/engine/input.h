@@ -45,6 +45,11 @@ enum MouseButtonIndex : int {
     MOUSE_BUTTON_MIDDLE = 3,
 };
 
+// Bits of `InputEvent::button_mask`: the buttons held during a mouse motion.
+inline constexpr int MOUSE_BUTTON_MASK_LEFT = 1 << 0;
+inline constexpr int MOUSE_BUTTON_MASK_RIGHT = 1 << 1;
+inline constexpr int MOUSE_BUTTON_MASK_MIDDLE = 1 << 2;
+
 struct InputEvent {
     InputEventType type = InputEventType::MouseMotion;
     // Canvas position at dispatch; a control's gui_input sees `position` made local to it.
@@ -53,6 +58,7 @@ struct InputEvent {
     Vector2 relative;  // motion since the last event
     Vector2 wheel;     // wheel steps (y > 0 is away from the user)
     int button = MOUSE_BUTTON_NONE;
+    int button_mask = 0;  // MouseMotion: the buttons held (MOUSE_BUTTON_MASK_*)
     bool pressed = false;
     bool double_click = false;
     bool canceled = false;  // a touch the system took away

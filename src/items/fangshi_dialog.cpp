@@ -172,7 +172,7 @@ std::string compact(int64_t v) {
 void paper_under_popup(ui::SecondaryPopup* popup) {
     if (ui::load_ui_image(std::string(ui::SECONDARY_POPUP_ART) + "弹窗上.png")) return;
     // Over the frame's placeholder slices, under the title and the content.
-    Control* slices = find<Control>(popup, "FrameSlices");
+    Control* slices = find<Control>(popup, "FramePieces");
     Control* host = slices ? slices : popup;
     Control* paper = find<Control>(host, "PaperFallback");
     if (!paper) {

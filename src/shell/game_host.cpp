@@ -1035,6 +1035,8 @@ Control* GameHost::current_surface() {
         auto* other = host_->features.service<ui::CameraSurfaceService>();
         return other ? other->camera_surface() : nullptr;
     }
+    // The encounter's entry flight owns the map: a finger held since before it moves nothing.
+    if (xunyuan_entry_pause_active()) return nullptr;
     return main_screen_->map_layer();
 }
 
@@ -1048,7 +1050,7 @@ bool GameHost::is_map_layer(const Control* surface) const {
 }
 
 bool GameHost::point_in_drag_area(const Control* surface, Vector2 root_point) {
-    if (surface_service(surface)) return true;
+    if (auto* other = surface_service(surface)) return other->camera_accepts_point(root_point);
     if (!is_map_layer(surface)) return false;
     // The main screen knows where its rail is laid out on this window.
     return main_screen::is_main_map_drag_area(main_screen_->drag_context(), root_point);

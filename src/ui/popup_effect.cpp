@@ -157,9 +157,9 @@ void PopupRevealEffect::set_reveal_base_state(Vector2 scale, Color modulate) {
 bool PopupRevealEffect::manual_frame(Control*& top, Control*& paper, Control*& bottom) const {
     Control* t = target();
     if (!t) return false;
-    top = t->get_node_as<Control>("FrameSlices/TopSlice");
-    paper = t->get_node_as<Control>("FrameSlices");
-    bottom = t->get_node_as<Control>("FrameSlices/BottomSlice");
+    top = t->get_node_as<Control>("FramePieces/TopPiece");
+    paper = t->get_node_as<Control>("FramePieces");
+    bottom = t->get_node_as<Control>("FramePieces/BottomPiece");
     if (!top || !bottom) {
         top = t->get_node_as<Control>("PopupTop");
         paper = t->get_node_as<Control>("PopupMiddle");

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <map>
 #include <set>
 
@@ -20,7 +21,7 @@ constexpr size_t MAX_SCROLL_ENTRIES = 512;
 
 const std::set<std::string, std::less<>>& measure_excluded() {
     static const std::set<std::string, std::less<>> names = {
-        "FrameSlices",      "MiddleSlices",  "PopupFrame",          "BackdropPlaceholder",
+        "FramePieces",      "MiddlePieces",  "PopupFrame",          "BackdropPlaceholder",
         "TitleLabel",       "TitleFrame",    "TitlePlaceholder",    "Tabs",
         "CloseButton",      "Background",    "ReferenceMainScreen", "BackgroundShade",
         TEMPLATE_NODE_NAME, LEGACY_NODE_NAME};
@@ -129,15 +130,14 @@ void set_size_and_minimum(Control* c, Vector2 size) {
 
 float bottom_of(Control* c, Control* dialog, const std::set<std::string>& excluded, bool top);
 
-float children_bottom(Control* c, Control* dialog, const std::set<std::string>& excluded) {
+// A node that is no control (a plain grouping node) counts what it holds, however deep.
+float children_bottom(Node* c, Control* dialog, const std::set<std::string>& excluded) {
     float best = 0;
     for (const auto& child : c->children()) {
         if (auto* ctl = dynamic_cast<Control*>(child.get()))
             best = std::max(best, bottom_of(ctl, dialog, excluded, false));
         else
-            for (const auto& g : child->children())
-                if (auto* gc = dynamic_cast<Control*>(g.get()))
-                    best = std::max(best, bottom_of(gc, dialog, excluded, false));
+            best = std::max(best, children_bottom(child.get(), dialog, excluded));
     }
     return best;
 }
@@ -232,6 +232,36 @@ void PopupTemplate::on_enter_tree() {
     call_deferred([this] { refresh(); });
 }
 
+namespace {
+
+// A layout's metadata may give a flag or a length as text or as a number: the option takes
+// the type the frame reads.
+Value converted_option(std::string_view key, const Value& v) {
+    static const std::set<std::string, std::less<>> flags = {
+        "resize_dialog", "fit_frame_to_content", "center_y",
+        "layout_title",  "layout_close_button",  "resize_background"};
+    static const std::set<std::string, std::less<>> lengths = {"content_bottom_gap",
+                                                               "content_to_bottom_roll_gap",
+                                                               "bottom_roll_visual_top",
+                                                               "dialog_bottom_padding",
+                                                               "frame_top",
+                                                               "frame_height"};
+    if (flags.count(key)) {
+        if (v.is_number()) return Value(v.as_float() != 0);
+        if (v.is_string()) {
+            if (v.str() == "true" || v.str() == "1") return Value(true);
+            if (v.str() == "false" || v.str() == "0") return Value(false);
+        }
+    } else if (lengths.count(key) && v.is_string()) {
+        char* end = nullptr;
+        const double d = std::strtod(v.str().c_str(), &end);
+        if (end && end != v.str().c_str() && *end == '\0') return Value(d);
+    }
+    return v;
+}
+
+}  // namespace
+
 void PopupTemplate::read_metadata_options(Control* dialog) {
     static const char* keys[] = {"resize_dialog",
                                  "fit_frame_to_content",
@@ -252,11 +282,12 @@ void PopupTemplate::read_metadata_options(Control* dialog) {
         Value record = source->get_meta("adaptive_popup_options");
         if (record.is_dict()) {
             Dict d = record.as_dict();
-            for (const std::string& k : d.keys()) options_.set(k, d.get(k));
+            for (const std::string& k : d.keys()) options_.set(k, converted_option(k, d.get(k)));
         }
         for (const char* k : keys) {
             std::string meta_key = std::string("adaptive_popup_") + k;
-            if (source->has_meta(meta_key)) options_.set(k, source->get_meta(meta_key));
+            if (source->has_meta(meta_key))
+                options_.set(k, converted_option(k, source->get_meta(meta_key)));
         }
     }
     if (!options_.has("resize_dialog")) options_.set("resize_dialog", Value(false));
@@ -334,19 +365,19 @@ void PopupTemplate::rebuild_slices(Control* dialog) {
         rect->set_rect(r);
         return rect;
     };
-    add_child(slice("TopSlice", top_t, TOP_SLICE_PATH, plan.top));
-    add_child(slice("TitleSlice", title_t, TITLE_SLICE_PATH, plan.title));
-    auto band = std::make_unique<Control>("MiddleSlices");
+    add_child(slice("TopPiece", top_t, TOP_SLICE_PATH, plan.top));
+    add_child(slice("TitlePiece", title_t, TITLE_SLICE_PATH, plan.title));
+    auto band = std::make_unique<Control>("MiddlePieces");
     band->set_rect(plan.middle_band);
     band->clip_contents = true;
     band->mouse_filter = MouseFilter::Ignore;
     for (size_t i = 0; i < plan.middle.size(); ++i) {
         char name[32];
-        std::snprintf(name, sizeof name, "MiddleSlice%02d", static_cast<int>(i + 1));
+        std::snprintf(name, sizeof name, "MiddlePiece%02d", static_cast<int>(i + 1));
         band->add_child(slice(name, middle_t, MIDDLE_SLICE_PATH, plan.middle[i]));
     }
     add_child(std::move(band));
-    add_child(slice("BottomSlice", bottom_t, BOTTOM_SLICE_PATH, plan.bottom));
+    add_child(slice("BottomPiece", bottom_t, BOTTOM_SLICE_PATH, plan.bottom));
 
     if (resize) {
         float padding = std::max(0.0f, opt_float(options_, "dialog_bottom_padding").value_or(0));
@@ -450,9 +481,9 @@ bool PopupTemplate::prepare_scroll() {
     bool closing = meta_flag(dialog, "popup_close_pending") && is_scroll_running();
     if (!closing) refresh();
     restore_entries();
-    auto* top = get_node_as<Control>("TopSlice");
-    auto* bottom = get_node_as<Control>("BottomSlice");
-    auto* band = get_node_as<Control>("MiddleSlices");
+    auto* top = get_node_as<Control>("TopPiece");
+    auto* bottom = get_node_as<Control>("BottomPiece");
+    auto* band = get_node_as<Control>("MiddlePieces");
     geometry_ok_ = top && bottom && band;
     if (!geometry_ok_) return false;
     if (!closing) {
@@ -471,8 +502,8 @@ bool PopupTemplate::prepare_scroll() {
 
 void PopupTemplate::set_progress(float progress) {
     progress_ = std::clamp(progress, 0.0f, 1.0f);
-    auto* bottom = get_node_as<Control>("BottomSlice");
-    auto* band = get_node_as<Control>("MiddleSlices");
+    auto* bottom = get_node_as<Control>("BottomPiece");
+    auto* band = get_node_as<Control>("MiddlePieces");
     if (!geometry_ok_ || !bottom || !band) return;
     bottom->set_position(scroll_roll_position(geometry_, progress_));
     band->set_size({geometry_.band_full_size.x, scroll_band_height(geometry_, progress_)});

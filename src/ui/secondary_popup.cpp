@@ -51,7 +51,7 @@ void SecondaryPopup::register_layout_type() {
 
 void SecondaryPopup::ensure_children() {
     if (!font_) font_ = ui_font();
-    auto* frame = ensure_child<Control>(this, "FrameSlices");
+    auto* frame = ensure_child<Control>(this, "FramePieces");
     frame->set_z_index(0);
     frame->mouse_filter = MouseFilter::Ignore;
     auto* title = ensure_child<Label>(this, "TitleLabel");
@@ -95,7 +95,7 @@ void SecondaryPopup::configure(const std::string& title, float content_height) {
     set_custom_minimum_size(size);
     set_size(size);
 
-    auto* frame = get_node_as<Control>("FrameSlices");
+    auto* frame = get_node_as<Control>("FramePieces");
     frame->set_position({0, 0});
     frame->set_size(size);
     frame->clip_contents = true;

@@ -159,6 +159,11 @@ bool ScrollTouchArea::on_any_input(const InputEvent& e) {
         return false;
     }
     if (e.type == InputEventType::MouseMotion) {
+        // The release was missed (it happened off the window): the drag is over.
+        if (!(e.button_mask & MOUSE_BUTTON_MASK_LEFT)) {
+            cancel_drag();
+            return false;
+        }
         float y = to_local(e.position).y;
         dragged.emit(y - last_y_);
         last_y_ = y;

@@ -65,6 +65,9 @@ class CameraSurfaceService {
     virtual void zoom_camera_surface(float factor) = 0;
     // A gesture ended: what it changed is written now.
     virtual void camera_gesture_ended() = 0;
+    // Whether a gesture may start at this point (root layer coordinates): the screen's own
+    // controls beside the surface keep their touches.
+    virtual bool camera_accepts_point(Vector2 /*root_point*/) { return true; }
 };
 
 class TouchCamera {

@@ -244,6 +244,18 @@ TEST_F(BattleDialogTest, ZoomRailAndFingersMoveTheCameraAndTheNextBattleRestores
     EXPECT_NEAR(field->camera().state.zoom, zoomed, 1e-9);
     EXPECT_FALSE(game().audio_settings().battle_camera_settings_dirty());  // written on lift
     Vector2 pan = field->camera().state.pan.to_vector2();
+    // A finger or the mouse starting on the left control strip or the lower-right control
+    // box pans nothing.
+    for (Vector2 from : {Vector2{10, 420}, Vector2{740, 940}}) {
+        driver.send(InputEvent::touch(from, true, 0));
+        for (int i = 1; i <= 4; ++i)
+            driver.send(InputEvent::touch_drag(from + Vector2{0, -15.0f * i}, {0, -15}, 0));
+        driver.send(InputEvent::touch(from + Vector2{0, -60}, false, 0));
+        driver.drag(from, from + Vector2{0, -60}, 4);
+        session->frames(2);
+        EXPECT_NEAR(field->camera().state.pan.x, pan.x, 0.01) << from.x << "," << from.y;
+        EXPECT_NEAR(field->camera().state.pan.y, pan.y, 0.01) << from.x << "," << from.y;
+    }
 
     Dict next = make_run(4, 2);  // the next battle opens on the remembered camera
     open(next);

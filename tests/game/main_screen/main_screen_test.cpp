@@ -458,11 +458,11 @@ TEST_F(MainScreenTest, RankAndDetailDialogsOpenAndClose) {
         auto* c = static_cast<const Control*>(n);
         return c->get_global_transform().xform_rect(Rect2({}, c->get_size()));
     };
-    const Rect2 plate = canvas(frame->get_node("TitleSlice"));
+    const Rect2 plate = canvas(frame->get_node("TitlePiece"));
     const Rect2 title = canvas(rank->get_node("Panel/TitleLabel"));
     EXPECT_TRUE(plate.has_point(title.center())) << "title at " << title.center().y << ", plate "
                                                  << plate.position.y << ".." << plate.end().y;
-    const Rect2 roll = canvas(frame->get_node("BottomSlice"));
+    const Rect2 roll = canvas(frame->get_node("BottomPiece"));
     const float paper_bottom =
         roll.position.y + ui::DEFAULT_BOTTOM_ROLL_VISUAL_TOP * roll.size.y / ui::BASE_BOTTOM_SIZE.y;
     for (const char* part :

@@ -52,7 +52,7 @@ TEST_F(PopupTemplateTest, ContentFittedFramesAndTheirMinimum) {
     PopupTemplate* frame = PopupTemplate::apply_to_dialog(d, Dict{{"fit_frame_to_content", true}});
     ASSERT_TRUE(frame);
     EXPECT_FLOAT_EQ(frame->get_size().y, 365);
-    EXPECT_EQ(frame->get_node("MiddleSlices")->get_child_count(), 1);
+    EXPECT_EQ(frame->get_node("MiddlePieces")->get_child_count(), 1);
     EXPECT_FLOAT_EQ(d->get_size().y, 365);
     EXPECT_EQ(frame->get_index(), 0);
 
@@ -81,6 +81,13 @@ TEST_F(PopupTemplateTest, WhatCountsAsContent) {
     EXPECT_FLOAT_EQ(PopupTemplate::content_bottom(d, Dict{{"exclude_nodes", Array{"Extra"}}}), 300);
     excluded->set_meta("adaptive_popup_frame_exclude", Value(true));
     EXPECT_FLOAT_EQ(PopupTemplate::content_bottom(d), 300);
+    // Plain grouping nodes count what they hold, however deeply nested.
+    Node* group = d->add_child(std::make_unique<Node>("Group"));
+    Node* inner = group->add_child(std::make_unique<Node>("Inner"));
+    auto deep = std::make_unique<Control>("Deep");
+    deep->set_rect({0, 500, 10, 100});
+    inner->add_child(std::move(deep));
+    EXPECT_FLOAT_EQ(PopupTemplate::content_bottom(d), 600);
 }
 
 TEST_F(PopupTemplateTest, LegacyFramesAreReusedAndReferenceNodesPlaceTheFrame) {
@@ -173,8 +180,8 @@ TEST_F(PopupTemplateTest, ScrollRevealUnrollsOverItsTime) {
     ASSERT_EQ(opened, raw);
     driver.frame();  // the deferred refresh, then the reveal starts
     ASSERT_TRUE(frame->is_scroll_running());
-    auto* bottom = frame->get_node_as<Control>("BottomSlice");
-    auto* band = frame->get_node_as<Control>("MiddleSlices");
+    auto* bottom = frame->get_node_as<Control>("BottomPiece");
+    auto* band = frame->get_node_as<Control>("MiddlePieces");
     float rest = frame->get_size().y - 145;
     EXPECT_LT(bottom->get_position().y, rest);
     ASSERT_TRUE(canvas_effects(label));
@@ -209,8 +216,17 @@ TEST_F(PopupTemplateTest, AFrameFromALayoutReadsItsOptionsFromMetadata) {
     PopupTemplate* frame = d->add_child(std::move(laid_out));
     driver.frame();
     EXPECT_FLOAT_EQ(frame->get_size().y, 900);
-    EXPECT_FLOAT_EQ(frame->get_node_as<Control>("TopSlice")->get_position().y, 60);
+    EXPECT_FLOAT_EQ(frame->get_node_as<Control>("TopPiece")->get_position().y, 60);
     EXPECT_FLOAT_EQ(d->get_size().y, 1000) << "a laid-out frame does not resize its dialog";
+
+    // Flags and lengths written as text are converted.
+    Control* e = dialog({668, 1000});
+    e->set_meta("adaptive_popup_options",
+                Value(Dict{{"frame_top", "70"}, {"fit_frame_to_content", "true"}}));
+    PopupTemplate* texts = e->add_child(std::make_unique<PopupTemplate>());
+    driver.frame();
+    EXPECT_FLOAT_EQ(texts->get_node_as<Control>("TopPiece")->get_position().y, 70);
+    EXPECT_FLOAT_EQ(texts->get_size().y, 70 + 127 + 145 - 3) << "fitted to no content";
 }
 
 TEST_F(PopupTemplateTest, APageBackgroundDrawsJustBelowItsPage) {
@@ -234,8 +250,8 @@ TEST_F(PopupTemplateTest, ScrollAtProgressZeroShowsSixUnitsOfPaper) {
     set_ui_effects_override(true);
     frame->play_scroll_reveal();
     frame->set_progress(0);
-    EXPECT_FLOAT_EQ(frame->get_node_as<Control>("MiddleSlices")->get_size().y, 6);
-    EXPECT_FLOAT_EQ(frame->get_node_as<Control>("BottomSlice")->get_position().y, 95.5f + 127);
+    EXPECT_FLOAT_EQ(frame->get_node_as<Control>("MiddlePieces")->get_size().y, 6);
+    EXPECT_FLOAT_EQ(frame->get_node_as<Control>("BottomPiece")->get_position().y, 95.5f + 127);
 }
 
 }  // namespace

@@ -317,15 +317,61 @@ TEST_F(ScrollAreaTest, DragsEmitDeltasAndASecondFingerIsIgnored) {
     EXPECT_EQ(deltas, (std::vector<float>{30, -20}));
     // A mouse drag that leaves the area keeps scrolling until the release.
     deltas.clear();
+    auto held_move = [](Vector2 at, bool left_held) {
+        InputEvent e = InputEvent::mouse_motion(at);
+        e.button_mask = left_held ? MOUSE_BUTTON_MASK_LEFT : 0;
+        return e;
+    };
     feed(InputEvent::mouse_button({150, 200}, true));
-    feed(InputEvent::mouse_motion({600, 260}));
+    feed(held_move({600, 260}, true));
     feed(InputEvent::mouse_button({600, 260}, false));
-    feed(InputEvent::mouse_motion({600, 300}));
+    feed(held_move({600, 300}, true));
     EXPECT_EQ(deltas, (std::vector<float>{60}));
+    // A move without the left button held (its release went unseen) ends the drag.
+    deltas.clear();
+    feed(InputEvent::mouse_button({150, 200}, true));
+    feed(held_move({150, 210}, true));
+    feed(held_move({150, 230}, false));
+    feed(held_move({150, 250}, true));
+    EXPECT_EQ(deltas, (std::vector<float>{10}));
     int wheel = 0;
     area->wheel_scrolled.connect([&](int d) { wheel = d; });
     driver.wheel_at({150, 200}, -1);
     EXPECT_EQ(wheel, 1);
+}
+
+using MobileStyleTest = UiFixture;
+
+// Buttons there before the style and buttons made later, even under a pause, lose their hover
+// look and tooltip; a hover picture set afterwards is undone when the pointer enters.
+TEST_F(MobileStyleTest, StripsHoverFromButtonsBeforeAndAfterItAndUnderAPause) {
+    TextureRef normal = Texture::create(Image::create(8, 8, Color(1, 1, 1, 1)), "normal");
+    TextureRef hover = Texture::create(Image::create(8, 8, Color(1, 0, 0, 1)), "hover");
+    auto make = [&](const char* name) {
+        auto b = std::make_unique<TextureButton>();
+        b->set_name(name);
+        b->texture_normal = normal;
+        b->texture_hover = hover;
+        b->tooltip_text = "提示";
+        b->set_rect({0, 0, 40, 40});
+        return root->add_child(std::move(b));
+    };
+    TextureButton* before = make("Before");
+    driver.tree().root()->add_child(std::make_unique<MobileInteractionStyle>());
+    EXPECT_EQ(before->texture_hover, normal);
+    EXPECT_TRUE(before->tooltip_text.empty());
+    driver.tree().set_paused(true);
+    TextureButton* later = make("Later");
+    driver.frame();
+    EXPECT_EQ(later->texture_hover, normal) << "bound at the end of the frame, pause or not";
+    EXPECT_TRUE(meta_flag(later, "mobile_hover_bound"));
+    later->texture_hover = hover;
+    later->mouse_entered.emit();
+    EXPECT_EQ(later->texture_hover, normal);
+    // A button freed before the frame ends is skipped.
+    make("Gone")->queue_free();
+    driver.frame();
+    driver.tree().set_paused(false);
 }
 
 using PopupRevealTest = UiFixture;

@@ -12,6 +12,7 @@
 #include "engine/render/texture.h"
 #include "engine/widgets.h"
 #include "game/game_host_fixture.h"
+#include "main_screen/main_screen.h"
 #include "shell/host_persistence.h"
 #include "ui/dialog_stack.h"
 #include "ui/floating_gain.h"
@@ -93,6 +94,23 @@ class XunyuanFlowTest : public game_test::GameHostFixture {
 };
 
 // ---------------------------------------------------------------- the button
+
+// A finger held on the map when the entry flight starts is blocked: no pan, no tap.
+TEST_F(XunyuanFlowTest, TheEntryPauseTakesTheMapFromTheTouchCamera) {
+    state().set("aptitude_jade", 1);
+    GuiInput& gui = session->driver().tree().gui();
+    const Vector2 from{375, 700};
+    ASSERT_EQ(game().current_surface(), game().main_screen().map_layer());
+    gui.dispatch(InputEvent::touch(from, true));
+    flow().play_xunyuan_sequence();
+    ASSERT_TRUE(flow().entry_pause_active());
+    EXPECT_EQ(game().current_surface(), nullptr);
+    const Vector2 offset = game().main_screen().map_offset();
+    gui.dispatch(InputEvent::touch_drag(from + Vector2{0, 40}, {0, 40}));
+    EXPECT_EQ(game().main_screen().map_offset(), offset);
+    gui.dispatch(InputEvent::touch(from + Vector2{0, 40}, false));
+    session->wait(2);
+}
 
 TEST_F(XunyuanFlowTest, ExactTokensRunTheEncounterAndLeaveZero) {
     state().set("aptitude_jade", 1);
