@@ -641,7 +641,10 @@ void BreakthroughScreens::confirm_batch_breakthrough() {
     if (confirm) ensure_click_effect(confirm);
     // Every roll is drawn now, before anything is applied; a dialog closed meanwhile still
     // has them applied.
-    draw_pending_batch(host);
+    const BatchPlan& plan = draw_pending_batch(host);
+    // When at least half are to succeed, the success sound lands with the burst's end.
+    if (plan.planned_successes * 2 >= static_cast<int>(plan.people.size()))
+        schedule_success_audio(dialog, BATCH_SUCCESS_SOUND_LEAD);
     play_sound("breakthrough_charge");
     WeakRef<Control> weak = dialog->weak_ref<Control>();
     std::vector<TextureRef> frames = click_effect_frames();
@@ -674,7 +677,9 @@ void BreakthroughScreens::finish_batch(WeakRef<Control> weak) {
         populate_batch_breakthrough_dialog();
     }
     last_batch_summary = summary;
-    if (!summary.sound.empty()) play_sound(summary.sound);
+    const bool heard = dialog && dialog->get_meta("success_audio_started", int64_t{0}).as_int() > 0;
+    if (!summary.sound.empty() && !(summary.sound == "breakthrough_success" && heard))
+        play_sound(summary.sound);
     game_.show_small_tip(summary.tip, summary.tip_color);
 }
 

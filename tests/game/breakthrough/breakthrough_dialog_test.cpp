@@ -26,6 +26,7 @@
 #include "shell/text_catalog.h"
 #include "ui/dialog_stack.h"
 #include "ui/role_card_rules.h"
+#include "ui/ui_effects.h"
 #include "ui/ui_textures.h"
 #include "xunyuan/xunyuan_flow.h"
 
@@ -193,12 +194,77 @@ TEST_F(BreakthroughScreensTest, TwoQuickPressesStartOneSequence) {
     ASSERT_NE(overlay, nullptr);
     EXPECT_GT(overlay->color.a, 0.5f);
     EXPECT_LT(overlay->color.a, 0.9f);
-    // Nothing tells the outcome before the result page.
+    // No outcome sound yet: a success sound would come a second after the press.
     EXPECT_EQ(std::count(screens().played_sounds.begin(), screens().played_sounds.end(),
                          std::string("breakthrough_success")),
               0);
     auto* close = dynamic_cast<BaseButton*>(dialog()->get_node("CloseButton"));
     EXPECT_TRUE(close->is_disabled());
+}
+
+// A planned success starts its sound 0.845 s into the burst (1.045 s after the press) and
+// the result page plays it no second time; a planned failure plays none before the page.
+// Without the burst the page plays its own sound, once.
+TEST_F(BreakthroughScreensTest, TheEarlySuccessSoundMeetsTheBurstsEnd) {
+    struct Case {
+        const char* what;
+        bool success;
+        bool effects;
+    };
+    const Case cases[] = {{"planned success", true, true},
+                          {"planned failure", false, true},
+                          {"success without the burst", true, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ui::set_ui_effects_override(c.effects);
+        screens().played_sounds.clear();
+        open_for_leader();
+        const int rate =
+            people::breakthrough_preview(host().roster.leader, "spirit", &host().people_host)
+                .success_rate;
+        ASSERT_GT(rate, 0);
+        ASSERT_LT(rate, 100);
+        // A seed whose next roll gives the wanted outcome.
+        uint64_t seed = 1;
+        for (;; ++seed) {
+            host().rng.seed(seed);
+            if ((host().rng.randi_range(1, 100) <= rate) == c.success) break;
+        }
+        host().rng.seed(seed);
+        tap("BreakthroughDialog/SceneContent/ConfirmBreakthroughButton");
+        ASSERT_EQ(dialog()->get_meta("planned_success", false).as_bool(), c.success);
+        auto successes = [&] {
+            return std::count(screens().played_sounds.begin(), screens().played_sounds.end(),
+                              std::string("breakthrough_success"));
+        };
+        if (c.effects) {
+            session->wait(1.0);
+            EXPECT_EQ(successes(), 0);
+            EXPECT_EQ(screens().result_dialog(), nullptr);
+            session->wait(0.1);
+            EXPECT_EQ(successes(), c.success ? 1 : 0) << "1.045 s after the press";
+            EXPECT_EQ(screens().result_dialog(), nullptr) << "the burst runs to 2.04 s";
+            if (c.success)
+                EXPECT_GT(dialog()->get_meta("success_audio_started", int64_t{0}).as_int(), 0);
+        }
+        session->wait(3.0);
+        ASSERT_NE(screens().result_dialog(), nullptr);
+        EXPECT_EQ(successes(), c.success ? 1 : 0);
+        EXPECT_EQ(std::count(screens().played_sounds.begin(), screens().played_sounds.end(),
+                             std::string("breakthrough_failure")),
+                  c.success ? 0 : 1);
+        // Close the page and the dialog under it for the next case.
+        for (int i = 0; i < 4 && game().dialogs().depth() > 0; ++i) {
+            session->back();
+            session->frames(20);
+        }
+        ASSERT_EQ(game().dialogs().depth(), 0);
+        Dict leader = host().roster.leader;
+        people::start_cultivation_bank_segment(leader, 0, people::cultivation_gate_cap_exp(8));
+        people::update_person_jianghu_level(leader, &host().people_host, false);
+        session->frames(5);
+    }
+    ui::set_ui_effects_override(std::nullopt);
 }
 
 // The back request during the effect closes the dialog; the roll drawn at the press is
