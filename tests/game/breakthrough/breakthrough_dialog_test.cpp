@@ -457,6 +457,49 @@ TEST_F(BreakthroughScreensTest, ABatchClosedDuringItsEffectIsStillApplied) {
     EXPECT_EQ(screens().last_batch_summary.successes + screens().last_batch_summary.failures, 1);
 }
 
+// With half the batch planned to succeed the success sound starts 0.64 s into the burst and
+// nothing follows; with none, the failure sound plays once the batch is applied.
+TEST_F(BreakthroughScreensTest, TheBatchSuccessSoundComesWithTheBurst) {
+    ASSERT_TRUE(people::apply_person_breakthrough(host().roster.leader, "immortal",
+                                                  &host().people_host, false));
+    for (int planned : {1, 0}) {
+        SCOPED_TRACE(planned);
+        host().roster.members.clear();
+        host().roster.members.push_back(member(2, "林青", 0, 100000));
+        host().roster.members.push_back(member(3, "白芷", 0, 100000));
+        screens().open_batch_breakthrough_dialog();
+        session->frames(5);
+        ASSERT_NE(screens().batch_dialog(), nullptr);
+        uint64_t seed = 1;
+        for (;; ++seed) {
+            host().rng.seed(seed);
+            BatchPlan plan = plan_batch_breakthrough(
+                &host().people_host, breakthrough_fields(host()).batch_selections, &host().rng);
+            ASSERT_EQ(plan.people.size(), 2u);
+            if (plan.planned_successes == planned) break;
+        }
+        host().rng.seed(seed);
+        screens().played_sounds.clear();
+        screens().confirm_batch_breakthrough();
+        auto count = [&](const char* kind) {
+            return std::count(screens().played_sounds.begin(), screens().played_sounds.end(),
+                              std::string(kind));
+        };
+        session->wait(0.55);
+        EXPECT_EQ(count("breakthrough_success"), 0);
+        session->wait(0.2);
+        EXPECT_EQ(count("breakthrough_success"), planned) << "0.64 s into the burst";
+        EXPECT_TRUE(breakthrough_fields(host()).batch_pending) << "the burst runs 1.84 s";
+        session->wait(1.5);
+        EXPECT_FALSE(breakthrough_fields(host()).batch_pending);
+        EXPECT_EQ(screens().last_batch_summary.successes, planned);
+        EXPECT_EQ(count("breakthrough_success"), planned);
+        EXPECT_EQ(count("breakthrough_failure"), 1 - planned);
+        session->back();
+        session->frames(20);
+    }
+}
+
 TEST_F(BreakthroughScreensTest, TheScrollTrackShowsOnlyBeyondFourRows) {
     ASSERT_TRUE(people::apply_person_breakthrough(host().roster.leader, "immortal",
                                                   &host().people_host, false));
