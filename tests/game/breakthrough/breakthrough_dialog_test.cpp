@@ -11,6 +11,7 @@
 
 #include "breakthrough/breakthrough_module.h"
 #include "breakthrough/breakthrough_screens.h"
+#include "character/character_detail_dialog.h"
 #include "core/number_formatter.h"
 #include "engine/containers.h"
 #include "engine/effects/canvas_effects.h"
@@ -178,6 +179,29 @@ TEST_F(BreakthroughScreensTest, FundsOneShortDrawNoRollAndPlayNothing) {
     EXPECT_EQ(bar->get_text().find(COST_SHORT_COLOR), std::string::npos) << bar->get_text();
     EXPECT_NE(bar->get_parsed_text().find(NumberFormatter::compact(held)), std::string::npos)
         << bar->get_parsed_text();
+}
+
+// The portrait opens the person's detail on its attributes above the dialog (a tap lands
+// only on what is drawn, so its hit must not be see-through); closing the detail comes back
+// to the same dialog, unchanged.
+TEST_F(BreakthroughScreensTest, ThePortraitOpensTheDetailAboveTheDialog) {
+    open_for_leader();
+    Control* before = dialog();
+    tap("BreakthroughDialog/SceneContent/CharacterTopPanel/PortraitDetailHit");
+    session->frames(30);
+    auto* detail = dynamic_cast<character::CharacterDetailDialog*>(
+        game().dialogs().dialog("character_dialog"));
+    ASSERT_NE(detail, nullptr) << "depth " << game().dialogs().depth();
+    EXPECT_EQ(detail->active_tab(), "属性");
+    EXPECT_EQ(game().dialogs().depth(), 2);
+    EXPECT_EQ(dialog(), before);
+    session->back();
+    session->frames(30);
+    EXPECT_EQ(game().dialogs().dialog("character_dialog"), nullptr);
+    EXPECT_EQ(game().dialogs().depth(), 1);
+    EXPECT_EQ(dialog(), before);
+    EXPECT_FALSE(dialog()->get_meta("breakthrough_resolving", false).as_bool());
+    EXPECT_TRUE(session->visible_text_contains("灵品筑基"));
 }
 
 TEST_F(BreakthroughScreensTest, TwoQuickPressesStartOneSequence) {
