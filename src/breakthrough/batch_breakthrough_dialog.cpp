@@ -9,6 +9,7 @@
 #include "people/breakthrough_rules.h"
 #include "people/people_services.h"
 #include "people/person_rules.h"
+#include "registry/task_shortcut_service.h"
 #include "sect/roster_rules.h"
 #include "shell/game_host.h"
 #include "shell/text_catalog.h"
@@ -668,6 +669,9 @@ void BreakthroughScreens::finish_batch(WeakRef<Control> weak) {
     bool applied = settle_pending_batch(host, summary, false);
     sect::end_roster_calculation(host.roster);
     if (!applied) return;
+    // The metrics counted while the batch was applied held back the task shortcut's refresh.
+    if (auto* tasks = host.features.service<registry::TaskShortcutService>())
+        tasks->refresh_main_task_shortcut();
     game_.refresh_resource_hud();
     for (const Value& v : plan.people) game_.refresh_role_card(v.as_dict());
     dialog = weak.get();

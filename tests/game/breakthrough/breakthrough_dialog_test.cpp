@@ -25,6 +25,8 @@
 #include "shell/automated_run.h"
 #include "shell/game_host.h"
 #include "shell/text_catalog.h"
+#include "tasks/task_catalog.h"
+#include "tasks/task_screens.h"
 #include "ui/dialog_stack.h"
 #include "ui/role_card_rules.h"
 #include "ui/ui_effects.h"
@@ -522,6 +524,33 @@ TEST_F(BreakthroughScreensTest, TheBatchSuccessSoundComesWithTheBurst) {
         session->back();
         session->frames(20);
     }
+}
+
+// The funds a batch spends count for the task shown beside the open dialog at once.
+TEST_F(BreakthroughScreensTest, ABatchMovesTheTaskShortcutAtOnce) {
+    ASSERT_TRUE(people::apply_person_breakthrough(host().roster.leader, "immortal",
+                                                  &host().people_host, false));
+    Dict& state = host().roster.state;
+    state.set("tutorial_task_index", int64_t{tasks::TUTORIAL_TASK_COUNT});
+    state.set("cycle_task", Dict());
+    state.set("cycle_task_serial", int64_t{4});
+    tasks::refresh_main_task_shortcut(game());
+    auto label = [&](const char* child) {
+        Control* c = game().main_screen_control(tasks::TASK_SHORTCUT_NODE);
+        auto* l = c ? c->get_node_as<Label>(std::string("TaskFrameButton/") + child) : nullptr;
+        return l ? l->get_text() : std::string("<none>");
+    };
+    ASSERT_EQ(label("TaskTitle"), "消耗1000灵石");
+    const std::string before = label("TaskProgress");
+    host().roster.members.clear();
+    host().roster.members.push_back(member(2, "林青", 0, 100000));
+    screens().open_batch_breakthrough_dialog();
+    session->frames(5);
+    screens().confirm_batch_breakthrough();
+    session->wait(2.2);
+    ASSERT_FALSE(breakthrough_fields(host()).batch_pending);
+    ASSERT_NE(screens().batch_dialog(), nullptr);
+    EXPECT_NE(label("TaskProgress"), before) << "the dialog is still open";
 }
 
 TEST_F(BreakthroughScreensTest, TheScrollTrackShowsOnlyBeyondFourRows) {
