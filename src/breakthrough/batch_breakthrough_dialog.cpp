@@ -9,6 +9,7 @@
 #include "people/breakthrough_rules.h"
 #include "people/people_services.h"
 #include "people/person_rules.h"
+#include "registry/task_shortcut_service.h"
 #include "sect/roster_rules.h"
 #include "shell/game_host.h"
 #include "shell/text_catalog.h"
@@ -641,7 +642,10 @@ void BreakthroughScreens::confirm_batch_breakthrough() {
     if (confirm) ensure_click_effect(confirm);
     // Every roll is drawn now, before anything is applied; a dialog closed meanwhile still
     // has them applied.
-    draw_pending_batch(host);
+    const BatchPlan& plan = draw_pending_batch(host);
+    // When at least half are to succeed, the success sound lands with the burst's end.
+    if (plan.planned_successes * 2 >= static_cast<int>(plan.people.size()))
+        schedule_success_audio(dialog, BATCH_SUCCESS_SOUND_LEAD);
     play_sound("breakthrough_charge");
     WeakRef<Control> weak = dialog->weak_ref<Control>();
     std::vector<TextureRef> frames = click_effect_frames();
@@ -665,6 +669,9 @@ void BreakthroughScreens::finish_batch(WeakRef<Control> weak) {
     bool applied = settle_pending_batch(host, summary, false);
     sect::end_roster_calculation(host.roster);
     if (!applied) return;
+    // The metrics counted while the batch was applied held back the task shortcut's refresh.
+    if (auto* tasks = host.features.service<registry::TaskShortcutService>())
+        tasks->refresh_main_task_shortcut();
     game_.refresh_resource_hud();
     for (const Value& v : plan.people) game_.refresh_role_card(v.as_dict());
     dialog = weak.get();
@@ -674,7 +681,9 @@ void BreakthroughScreens::finish_batch(WeakRef<Control> weak) {
         populate_batch_breakthrough_dialog();
     }
     last_batch_summary = summary;
-    if (!summary.sound.empty()) play_sound(summary.sound);
+    const bool heard = dialog && dialog->get_meta("success_audio_started", int64_t{0}).as_int() > 0;
+    if (!summary.sound.empty() && !(summary.sound == "breakthrough_success" && heard))
+        play_sound(summary.sound);
     game_.show_small_tip(summary.tip, summary.tip_color);
 }
 

@@ -399,7 +399,8 @@ void BreakthroughScreens::populate_character_top(Control* dialog, const Dict& pe
             hit->mouse_filter = MouseFilter::Stop;
             hit->set_rect(portrait->get_rect());
             hit->set_z_index(4);
-            hit->modulate = Color(1, 1, 1, 0);
+            // Flat and text-less it draws nothing; a see-through hit would take no tap.
+            hit->modulate = Color(1, 1, 1, 1);
             Dict who = person;
             ui::connect_pressed_once(hit, [this, who] { game_.open_character_dialog(who); });
         }

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 #include "breakthrough/breakthrough_screens.h"
@@ -260,8 +261,8 @@ void BreakthroughScreens::play_resolution_sequence(Control* dialog, BaseButton* 
     }
     WeakRef<BaseButton> weak_confirm =
         confirm ? confirm->weak_ref<BaseButton>() : WeakRef<BaseButton>();
-    // Half the fade, then the charge and the burst; the outcome's sound waits for the result
-    // page, so nothing tells the outcome before it shows.
+    // Half the fade, then the charge and the burst; a planned success starts its sound during
+    // the burst, so the result page opens on its impact.
     TimerRef half = create_timer(dialog, RESOLVE_OVERLAY_FADE_SECONDS * 0.5);
     if (!half) {
         finish_resolution(weak);
@@ -270,6 +271,8 @@ void BreakthroughScreens::play_resolution_sequence(Control* dialog, BaseButton* 
     half->timeout.connect([this, weak, weak_confirm] {
         if (!weak.get()) return;
         play_sound("breakthrough_charge");
+        if (weak.get()->get_meta("planned_success", false).as_bool())
+            schedule_success_audio(weak.get(), SINGLE_SUCCESS_SOUND_LEAD);
         std::vector<TextureRef> frames = click_effect_frames();
         bool burst = ui::ui_effects_enabled() && !frames.empty() && weak_confirm.get();
         if (!burst) {
@@ -281,6 +284,25 @@ void BreakthroughScreens::play_resolution_sequence(Control* dialog, BaseButton* 
         play_click_effect(weak_confirm.get(), false, [this, weak] { finish_resolution(weak); });
     });
     timers_.push_back(half);
+}
+
+void BreakthroughScreens::schedule_success_audio(Control* dialog, double lead) {
+    if (!dialog) return;
+    // Timed against the full burst, however many of its frames loaded.
+    const double delay =
+        std::max(0.0, CLICK_EFFECT_FRAME_COUNT * CLICK_EFFECT_FRAME_SECONDS - lead);
+    TimerRef t = create_timer(dialog, delay);
+    if (!t) return;
+    WeakRef<Control> weak = dialog->weak_ref<Control>();
+    t->timeout.connect([this, weak] {
+        Control* d = weak.get();
+        // Without the burst the result page is already up and plays the sound itself.
+        if (!d || !d->is_inside_tree() || result_dialog()) return;
+        const double now = d->get_tree()->elapsed_time();
+        d->set_meta("success_audio_started", std::max<int64_t>(1, std::llround(now * 1000.0)));
+        play_sound("breakthrough_success");
+    });
+    timers_.push_back(t);
 }
 
 void BreakthroughScreens::finish_resolution(WeakRef<Control> weak) {

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cstdio>
 
 #include "breakthrough/breakthrough_screens.h"
@@ -305,7 +306,17 @@ void BreakthroughScreens::play_result_reveal(int generation, bool succeeded) {
     double lead = ui::UISoundManager::result_title_lead(kind, 1, reveal->settings.step_delay,
                                                         reveal->settings.squash_duration,
                                                         INTRO_REVEAL_DURATION_SCALE);
-    play_sound(kind);
+    // A success whose sound began during the burst waits only for what is left of its lead.
+    const Control* asking = breakthrough_dialog();
+    const int64_t started =
+        asking ? asking->get_meta("success_audio_started", int64_t{0}).as_int() : 0;
+    SceneTree* tree = dialog->get_tree();
+    if (succeeded && started > 0 && tree) {
+        const double since = tree->elapsed_time() - started / 1000.0;
+        lead = std::max(0.0, lead - std::max(0.0, since));
+    } else {
+        play_sound(kind);
+    }
     WeakRef<Control> weak = dialog->weak_ref<Control>();
     auto start_intro = [this, weak, generation] {
         Control* d = weak.get();

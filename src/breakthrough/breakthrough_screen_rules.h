@@ -32,6 +32,10 @@ inline constexpr int CLICK_EFFECT_FRAME_COUNT = 23;
 inline constexpr double CLICK_EFFECT_FRAME_SECONDS = 0.08;
 inline constexpr double RESOLVE_OVERLAY_ALPHA = 0.9;
 inline constexpr double RESOLVE_OVERLAY_FADE_SECONDS = 0.4;
+// How far before the burst's end the early success sound starts: the result page's own lead
+// for a success, and for a batch the sound's impact time.
+inline constexpr double SINGLE_SUCCESS_SOUND_LEAD = 0.995;
+inline constexpr double BATCH_SUCCESS_SOUND_LEAD = 1.2;
 inline constexpr double INTRO_REVEAL_DURATION_SCALE = 0.82;
 inline constexpr double ROW_REVEAL_DURATION_SCALE = 0.62;
 inline constexpr double FAST_REVEAL_DURATION_SCALE = 0.28;

@@ -100,6 +100,9 @@ class BreakthroughScreens : public BreakthroughFeedback {
     void populate_built(Control* dialog, const Dict& person);
     void apply_selection_visuals(Control* dialog, const std::string& selected, bool animate);
     void play_resolution_sequence(Control* dialog, BaseButton* confirm);
+    // Starts "breakthrough_success" early, `lead` seconds before the 23-frame burst ends, so
+    // its impact meets the burst's end; stamps the dialog's `success_audio_started`.
+    void schedule_success_audio(Control* dialog, double lead);
     void finish_resolution(WeakRef<Control> dialog);
     void on_breakthrough_dialog_exit();
     Control* ensure_overlay(Control* dialog, BaseButton* confirm);

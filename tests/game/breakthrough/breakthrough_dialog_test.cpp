@@ -11,6 +11,7 @@
 
 #include "breakthrough/breakthrough_module.h"
 #include "breakthrough/breakthrough_screens.h"
+#include "character/character_detail_dialog.h"
 #include "core/number_formatter.h"
 #include "engine/containers.h"
 #include "engine/effects/canvas_effects.h"
@@ -24,6 +25,8 @@
 #include "shell/automated_run.h"
 #include "shell/game_host.h"
 #include "shell/text_catalog.h"
+#include "tasks/task_catalog.h"
+#include "tasks/task_screens.h"
 #include "ui/button_feedback.h"
 #include "ui/dialog_stack.h"
 #include "ui/role_card_rules.h"
@@ -196,6 +199,29 @@ TEST_F(BreakthroughScreensTest, FundsOneShortDrawNoRollAndPlayNothing) {
         << bar->get_parsed_text();
 }
 
+// The portrait opens the person's detail on its attributes above the dialog (a tap lands
+// only on what is drawn, so its hit must not be see-through); closing the detail comes back
+// to the same dialog, unchanged.
+TEST_F(BreakthroughScreensTest, ThePortraitOpensTheDetailAboveTheDialog) {
+    open_for_leader();
+    Control* before = dialog();
+    tap("BreakthroughDialog/SceneContent/CharacterTopPanel/PortraitDetailHit");
+    session->frames(30);
+    auto* detail = dynamic_cast<character::CharacterDetailDialog*>(
+        game().dialogs().dialog("character_dialog"));
+    ASSERT_NE(detail, nullptr) << "depth " << game().dialogs().depth();
+    EXPECT_EQ(detail->active_tab(), "属性");
+    EXPECT_EQ(game().dialogs().depth(), 2);
+    EXPECT_EQ(dialog(), before);
+    session->back();
+    session->frames(30);
+    EXPECT_EQ(game().dialogs().dialog("character_dialog"), nullptr);
+    EXPECT_EQ(game().dialogs().depth(), 1);
+    EXPECT_EQ(dialog(), before);
+    EXPECT_FALSE(dialog()->get_meta("breakthrough_resolving", false).as_bool());
+    EXPECT_TRUE(session->visible_text_contains("灵品筑基"));
+}
+
 TEST_F(BreakthroughScreensTest, TwoQuickPressesStartOneSequence) {
     open_for_leader();
     tap("BreakthroughDialog/SceneContent/ConfirmBreakthroughButton");
@@ -210,12 +236,77 @@ TEST_F(BreakthroughScreensTest, TwoQuickPressesStartOneSequence) {
     ASSERT_NE(overlay, nullptr);
     EXPECT_GT(overlay->color.a, 0.5f);
     EXPECT_LT(overlay->color.a, 0.9f);
-    // Nothing tells the outcome before the result page.
+    // No outcome sound yet: a success sound would come a second after the press.
     EXPECT_EQ(std::count(screens().played_sounds.begin(), screens().played_sounds.end(),
                          std::string("breakthrough_success")),
               0);
     auto* close = dynamic_cast<BaseButton*>(dialog()->get_node("CloseButton"));
     EXPECT_TRUE(close->is_disabled());
+}
+
+// A planned success starts its sound 0.845 s into the burst (1.045 s after the press) and
+// the result page plays it no second time; a planned failure plays none before the page.
+// Without the burst the page plays its own sound, once.
+TEST_F(BreakthroughScreensTest, TheEarlySuccessSoundMeetsTheBurstsEnd) {
+    struct Case {
+        const char* what;
+        bool success;
+        bool effects;
+    };
+    const Case cases[] = {{"planned success", true, true},
+                          {"planned failure", false, true},
+                          {"success without the burst", true, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ui::set_ui_effects_override(c.effects);
+        screens().played_sounds.clear();
+        open_for_leader();
+        const int rate =
+            people::breakthrough_preview(host().roster.leader, "spirit", &host().people_host)
+                .success_rate;
+        ASSERT_GT(rate, 0);
+        ASSERT_LT(rate, 100);
+        // A seed whose next roll gives the wanted outcome.
+        uint64_t seed = 1;
+        for (;; ++seed) {
+            host().rng.seed(seed);
+            if ((host().rng.randi_range(1, 100) <= rate) == c.success) break;
+        }
+        host().rng.seed(seed);
+        tap("BreakthroughDialog/SceneContent/ConfirmBreakthroughButton");
+        ASSERT_EQ(dialog()->get_meta("planned_success", false).as_bool(), c.success);
+        auto successes = [&] {
+            return std::count(screens().played_sounds.begin(), screens().played_sounds.end(),
+                              std::string("breakthrough_success"));
+        };
+        if (c.effects) {
+            session->wait(1.0);
+            EXPECT_EQ(successes(), 0);
+            EXPECT_EQ(screens().result_dialog(), nullptr);
+            session->wait(0.1);
+            EXPECT_EQ(successes(), c.success ? 1 : 0) << "1.045 s after the press";
+            EXPECT_EQ(screens().result_dialog(), nullptr) << "the burst runs to 2.04 s";
+            if (c.success)
+                EXPECT_GT(dialog()->get_meta("success_audio_started", int64_t{0}).as_int(), 0);
+        }
+        session->wait(3.0);
+        ASSERT_NE(screens().result_dialog(), nullptr);
+        EXPECT_EQ(successes(), c.success ? 1 : 0);
+        EXPECT_EQ(std::count(screens().played_sounds.begin(), screens().played_sounds.end(),
+                             std::string("breakthrough_failure")),
+                  c.success ? 0 : 1);
+        // Close the page and the dialog under it for the next case.
+        for (int i = 0; i < 4 && game().dialogs().depth() > 0; ++i) {
+            session->back();
+            session->frames(20);
+        }
+        ASSERT_EQ(game().dialogs().depth(), 0);
+        Dict leader = host().roster.leader;
+        people::start_cultivation_bank_segment(leader, 0, people::cultivation_gate_cap_exp(8));
+        people::update_person_jianghu_level(leader, &host().people_host, false);
+        session->frames(5);
+    }
+    ui::set_ui_effects_override(std::nullopt);
 }
 
 // The back request during the effect closes the dialog; the roll drawn at the press is
@@ -406,6 +497,76 @@ TEST_F(BreakthroughScreensTest, ABatchClosedDuringItsEffectIsStillApplied) {
     EXPECT_FALSE(breakthrough_fields(host()).batch_pending);
     EXPECT_LT(host().roster.state.get_int("funds"), funds);
     EXPECT_EQ(screens().last_batch_summary.successes + screens().last_batch_summary.failures, 1);
+}
+
+// With half the batch planned to succeed the success sound starts 0.64 s into the burst and
+// nothing follows; with none, the failure sound plays once the batch is applied.
+TEST_F(BreakthroughScreensTest, TheBatchSuccessSoundComesWithTheBurst) {
+    ASSERT_TRUE(people::apply_person_breakthrough(host().roster.leader, "immortal",
+                                                  &host().people_host, false));
+    for (int planned : {1, 0}) {
+        SCOPED_TRACE(planned);
+        host().roster.members.clear();
+        host().roster.members.push_back(member(2, "林青", 0, 100000));
+        host().roster.members.push_back(member(3, "白芷", 0, 100000));
+        screens().open_batch_breakthrough_dialog();
+        session->frames(5);
+        ASSERT_NE(screens().batch_dialog(), nullptr);
+        uint64_t seed = 1;
+        for (;; ++seed) {
+            host().rng.seed(seed);
+            BatchPlan plan = plan_batch_breakthrough(
+                &host().people_host, breakthrough_fields(host()).batch_selections, &host().rng);
+            ASSERT_EQ(plan.people.size(), 2u);
+            if (plan.planned_successes == planned) break;
+        }
+        host().rng.seed(seed);
+        screens().played_sounds.clear();
+        screens().confirm_batch_breakthrough();
+        auto count = [&](const char* kind) {
+            return std::count(screens().played_sounds.begin(), screens().played_sounds.end(),
+                              std::string(kind));
+        };
+        session->wait(0.55);
+        EXPECT_EQ(count("breakthrough_success"), 0);
+        session->wait(0.2);
+        EXPECT_EQ(count("breakthrough_success"), planned) << "0.64 s into the burst";
+        EXPECT_TRUE(breakthrough_fields(host()).batch_pending) << "the burst runs 1.84 s";
+        session->wait(1.5);
+        EXPECT_FALSE(breakthrough_fields(host()).batch_pending);
+        EXPECT_EQ(screens().last_batch_summary.successes, planned);
+        EXPECT_EQ(count("breakthrough_success"), planned);
+        EXPECT_EQ(count("breakthrough_failure"), 1 - planned);
+        session->back();
+        session->frames(20);
+    }
+}
+
+// The funds a batch spends count for the task shown beside the open dialog at once.
+TEST_F(BreakthroughScreensTest, ABatchMovesTheTaskShortcutAtOnce) {
+    ASSERT_TRUE(people::apply_person_breakthrough(host().roster.leader, "immortal",
+                                                  &host().people_host, false));
+    Dict& state = host().roster.state;
+    state.set("tutorial_task_index", int64_t{tasks::TUTORIAL_TASK_COUNT});
+    state.set("cycle_task", Dict());
+    state.set("cycle_task_serial", int64_t{4});
+    tasks::refresh_main_task_shortcut(game());
+    auto label = [&](const char* child) {
+        Control* c = game().main_screen_control(tasks::TASK_SHORTCUT_NODE);
+        auto* l = c ? c->get_node_as<Label>(std::string("TaskFrameButton/") + child) : nullptr;
+        return l ? l->get_text() : std::string("<none>");
+    };
+    ASSERT_EQ(label("TaskTitle"), "消耗1000灵石");
+    const std::string before = label("TaskProgress");
+    host().roster.members.clear();
+    host().roster.members.push_back(member(2, "林青", 0, 100000));
+    screens().open_batch_breakthrough_dialog();
+    session->frames(5);
+    screens().confirm_batch_breakthrough();
+    session->wait(2.2);
+    ASSERT_FALSE(breakthrough_fields(host()).batch_pending);
+    ASSERT_NE(screens().batch_dialog(), nullptr);
+    EXPECT_NE(label("TaskProgress"), before) << "the dialog is still open";
 }
 
 TEST_F(BreakthroughScreensTest, TheScrollTrackShowsOnlyBeyondFourRows) {

@@ -54,6 +54,36 @@ TEST(RecruitTarget, ANewSectGrowsByTheFixedPlan) {
               "执法堂");
 }
 
+TEST(RecruitTarget, EqualCountsGoDeeperThenToTheEmptierHallThenInOrder) {
+    RecruitSect s;
+    int64_t next_no = 100;
+    auto someone = [&] {
+        Dict person = s.roster.leader.duplicate(true);
+        person.set("registry_no", next_no++);
+        return person;
+    };
+    // 外务堂 and 执法堂 have split; each child holds a leader and no members.
+    s.roster.state.set("department_splits", Dict{{"外务堂", true}, {"执法堂", true}});
+    for (const char* d :
+         {"外务堂", "执法堂", "山门院", "游历堂", "会盟阁", "戒律院", "巡山台", "问罪堂"})
+        sect::set_department_leader_member(s.roster, d, someone());
+    // Two in the outer-hall list make 外务堂's hall the fuller one (6 to 4).
+    s.roster.members.push_back(someone());
+    s.roster.members.push_back(someone());
+    ASSERT_EQ(next_empty_fixed_leader_department(s.roster), "");
+    auto target = [&] {
+        return next_xunyuan_recruit_target(s.roster).get_string("target_department_chain");
+    };
+    // All at depth 2 with no members: the emptier hall beats the earlier place in order.
+    EXPECT_EQ(target(), "戒律院");
+
+    // With 执法堂 unsplit it competes at depth 1 and loses to the deeper children; among
+    // those, equal in hall and depth, the first in order wins.
+    s.roster.state.set("department_splits", Dict{{"外务堂", true}});
+    ASSERT_EQ(next_empty_fixed_leader_department(s.roster), "");
+    EXPECT_EQ(target(), "山门院");
+}
+
 TEST(RecruitTarget, CapacityAndExpelledSlots) {
     // Stage 0 holds five people: the leader and four.
     RecruitSect s(0);
