@@ -223,8 +223,20 @@ void CharacterDetailDialog::setup(shell::GameHost* host, Dict person, const std:
     set_meta("registry_no", person.get_int("registry_no", -1));
     set_meta("readonly", readonly);
     style_scene();
+    ensure_traits();
     apply_readonly();
     refresh(person_, active_tab_);
+}
+
+// Legacy talent names renamed, then four talents with bonuses written into the record: the
+// host's roll when one is bound, else the built-in talent.
+void CharacterDetailDialog::ensure_traits() {
+    if (person_.empty()) return;
+    if (host_) people::apply_legacy_trait_renames(person_);
+    std::function<Dict()> roll;
+    if (shell::GameHost* host = host_)
+        roll = [host] { return people::generate_trait_entry(host->host().rng); };
+    ensure_character_detail_traits(person_, roll);
 }
 
 bool CharacterDetailDialog::refresh(Dict person, const std::string& tab) {
@@ -235,6 +247,7 @@ bool CharacterDetailDialog::refresh(Dict person, const std::string& tab) {
         return false;
     person_ = person;
     active_tab_ = character_detail_normalized_tab(tab);
+    ensure_traits();
     populate_header();
     populate_tabs();
     populate_page();
@@ -999,9 +1012,9 @@ void CharacterDetailDialog::update_radar(Control* radar) {
 void CharacterDetailDialog::update_talents() {
     Control* panel = at<Control>(this, "CharacterDetailContent/AttributePage/TalentPanel");
     if (!panel) return;
-    const Array traits = character_detail_shown_traits(person_, {});
+    const Array traits = person_.get_array("traits");
     for (int i = 0; i < 4; ++i) {
-        const Dict entry = traits.get_dict(i);  // the shown list is always four long
+        const Dict entry = traits.get_dict(i);  // four or more once the talents are ensured
         const int tier = static_cast<int>(std::clamp<int64_t>(entry.get_int("tier", 0), 0, 5));
         const int k = std::clamp(tier + 2, 2, 7);
         auto* frame = at<TextureRect>(panel, "TalentFrame" + std::to_string(i));

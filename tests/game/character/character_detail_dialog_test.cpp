@@ -121,32 +121,38 @@ TEST_F(CharacterDetailTest, ACardTapOpensTheDetailAndTheTabsSwitchPages) {
     EXPECT_EQ(game().dialogs().depth(), 0);
 }
 
-// A look at a person changes nothing of them: a record with two talents, one of them
-// without bonuses, shows four (stand-ins in the empty frames) and keeps its own two, saved
-// as they were.
-TEST_F(CharacterDetailTest, ViewingAPersonLeavesTheirTalentsAsTheyWere) {
+// A shown person always has four talents with bonuses, written into their record: two
+// talents, one of them without bonuses, become four (the first kept, the bare one replaced
+// by the game's roll) and the page shows the record's names; a later look changes nothing.
+TEST_F(CharacterDetailTest, OpeningAPersonGivesTheirRecordFourTalents) {
     Dict& leader = game().host().roster.leader;
     leader.set("traits",
                Array{Dict{{"name", "剑心"}, {"tier", 2}, {"bonuses", Dict{{"attack", 5}}}},
                      Dict{{"name", "旧名"}}});
-    const Dict before = leader.duplicate(true);
     tap("FullCardHit");  // the leader's card on the main screen
     ASSERT_NE(dialog(), nullptr);
     session->frames(10);
-    const char* shown[] = {"剑心", "天赋", "天赋", "天赋"};
+    const Array traits = game().host().roster.leader.get_array("traits");
+    ASSERT_EQ(traits.size(), 4u) << "the record keeps four";
+    EXPECT_EQ(traits.get_dict(0).get_string("name"), "剑心");
     for (int i = 0; i < 4; ++i) {
+        EXPECT_TRUE(traits.get_dict(i).has("bonuses")) << i;
+        EXPECT_NE(traits.get_dict(i).get_string("name"), "旧名") << i;
         auto* label = dynamic_cast<Label*>(node(
             "CharacterDetailContent/AttributePage/TalentPanel/TalentLabel" + std::to_string(i)));
         ASSERT_NE(label, nullptr) << i;
-        EXPECT_EQ(label->get_text(), shown[i]) << i;
+        EXPECT_EQ(label->get_text(), traits.get_dict(i).get_string("name")) << i;
     }
+    const Dict after = game().host().roster.leader.duplicate(true);
     for (int t = 4; t >= 1; --t)
         tap("CharacterDetailDialog/CharacterDetailContent/Tabs/Tab" + std::to_string(t));
     tap("CharacterDetailDialog/CloseButton");
     session->frames(30);
     EXPECT_EQ(dialog(), nullptr);
-    EXPECT_TRUE(game().host().roster.leader.get_array("traits") == before.get_array("traits"))
-        << "the record gained talents it never had";
+    tap("FullCardHit");
+    session->frames(10);
+    EXPECT_TRUE(game().host().roster.leader.get_array("traits") == after.get_array("traits"))
+        << "a second look rolled talents again";
 }
 
 // The header reads the person's real figures: the progress window of the bar, the
@@ -250,12 +256,13 @@ TEST_F(CharacterDetailTest, ReadOnlyHidesCondensingAndTheLongLogDrawsOnlyItsBand
     ASSERT_NE(d, nullptr);
     session->frames(2);
     EXPECT_EQ(d->active_tab(), "装备");
-    // A talent without bonuses shows a stand-in; the record keeps its own.
-    EXPECT_EQ(person.get_array("traits").size(), 1u);
+    // Read-only too, a talent without bonuses is replaced in the record, padded to four.
+    ASSERT_EQ(person.get_array("traits").size(), 4u);
+    EXPECT_TRUE(person.get_array("traits").get_dict(0).has("bonuses"));
     EXPECT_EQ(dynamic_cast<Label*>(node("CharacterDetailContent/AttributePage/TalentPanel/"
                                         "TalentLabel0"))
                   ->get_text(),
-              "天赋");
+              person.get_array("traits").get_dict(0).get_string("name"));
     auto* condense =
         dynamic_cast<BaseButton*>(node("CharacterDetailContent/DharmaPage/DharmaCondenseButton"));
     ASSERT_NE(condense, nullptr);
