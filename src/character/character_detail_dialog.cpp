@@ -608,7 +608,7 @@ void CharacterDetailDialog::populate_tabs() {
         if (i == active)
             set_text(l, name, 24, Color::from_html("#fff4bd"), Color::from_html("#173324"), 3);
         else
-            set_text(l, name, 24, Color::from_html("#fbefd2"), Color::from_html("#2b1b0f"), 3);
+            set_text(l, name, 24, Color::from_html("#1f140d"), Color::from_html("#1f140d"), 0);
     }
     for (const char* extra : {"Tab5", "Tab6"})
         if (auto* c = at<Control>(tabs, extra)) c->hide();

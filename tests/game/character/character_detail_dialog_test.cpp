@@ -110,6 +110,24 @@ TEST_F(CharacterDetailTest, ACardTapOpensTheDetailAndTheTabsSwitchPages) {
             EXPECT_EQ(node(std::string("CharacterDetailContent/") + pages[p])->is_visible(),
                       p == t - 1);
         EXPECT_EQ(node("CharacterDetailContent/Tabs/Tab" + std::to_string(t))->get_z_index(), 20);
+        // Tabs at x 0, 143, 286, 429, 145 x 54; the active word light on a dark green
+        // outline, the others dark ink without one.
+        for (int i = 0; i < 4; ++i) {
+            const std::string tab = "CharacterDetailContent/Tabs/Tab" + std::to_string(i + 1);
+            EXPECT_EQ(static_cast<Control*>(node(tab))->get_rect(), Rect2(143.0f * i, 0, 145, 54));
+            auto* l = static_cast<Label*>(node(tab + "/Label"));
+            const bool active = i == t - 1;
+            EXPECT_EQ(l->get_theme_color("font_color"),
+                      Color::from_html(active ? "#fff4bd" : "#1f140d"))
+                << tab;
+            // (3 asked; the scene styling widens a button's word outline to 6)
+            if (active) {
+                EXPECT_GE(l->get_theme_constant("outline_size"), 3) << tab;
+                EXPECT_EQ(l->get_theme_color("font_outline_color"), Color::from_html("#173324"));
+            } else {
+                EXPECT_EQ(l->get_theme_constant("outline_size"), 0) << tab;
+            }
+        }
     }
     // Switching many times never moves the innate section further down.
     const float y = node("CharacterDetailContent/AttributePage/RadarPanel")->get_position().y;
