@@ -769,8 +769,14 @@ void CharacterDetailDialog::open_black_text_popup(const std::string& title,
     }
     ui::DialogStack* s = &stack;
     WeakRef<Control> weak = raw->weak_ref<Control>();
-    raw->install_backdrop(DESIGN_SIZE, [s, weak] {
-        if (Control* p = weak.get()) s->close_dialog_with_effect(p);
+    auto dismiss = [s, weak] {
+        if (Control* p = weak.get(); p && !p->is_queued_for_deletion())
+            s->close_dialog_with_effect(p);
+    };
+    raw->install_backdrop(DESIGN_SIZE, dismiss);
+    // A tap on the paper itself closes it too: the hint says any place.
+    raw->gui_input.connect_bound(raw->life_token(), [dismiss](const InputEvent& e) {
+        if (ui::DialogStack::is_dismiss_click(e)) dismiss();
     });
 }
 
