@@ -691,21 +691,22 @@ void CharacterDetailDialog::open_talent_tooltip(const std::string& text, Control
     hide_tooltips();
     if (text.empty()) return;
     const float tw = ui::text_width_for_font(text, 23);
-    const float m = std::min(420.0f, get_size().x - 24);
-    const int lines = std::max(1, static_cast<int>(std::ceil((std::ceil(tw) + 32) / m)) +
-                                      static_cast<int>(std::count(text.begin(), text.end(), '\n')));
-    const TooltipBox box = talent_tooltip_size(tw, lines * 30.0f, get_size().x);
-    Rect2 a = anchor ? Rect2(position_in(anchor, this), anchor->get_size()) : Rect2();
-    const Vector2 p = talent_tooltip_position(a, anchor != nullptr, box, get_size());
-    auto* tip = ensure<Panel>(this, "TalentTooltip", Rect2(p, {box.width, box.height}), 40);
+    // The width from the text's natural width; the height from the text wrapped in it.
+    const float width = talent_tooltip_size(tw, 0, get_size().x).width;
+    auto* tip = ensure<Panel>(this, "TalentTooltip", Rect2(0, 0, width, 72), 40);
     tip->mouse_filter = MouseFilter::Ignore;
     tip->add_theme_stylebox_override(
         "panel", ui::make_style(Color(0, 0, 0, 0.88f), Color(1, 1, 1, 0.3f), 1, 10));
-    Label* l = label(tip, "Text", Rect2(16, 12, box.width - 32, box.height - 24), 23,
-                     HAlign::Center, Color(1, 1, 1), Color::from_html("#111111"), 3);
+    Label* l = label(tip, "Text", Rect2(16, 12, width - 32, 48), 23, HAlign::Center, Color(1, 1, 1),
+                     Color::from_html("#111111"), 3);
     l->set_wrap(WrapMode::Word);
     l->clip_text = false;
     l->set_text(text);
+    const TooltipBox box = talent_tooltip_size(tw, l->content_height(), get_size().x);
+    Rect2 a = anchor ? Rect2(position_in(anchor, this), anchor->get_size()) : Rect2();
+    const Vector2 p = talent_tooltip_position(a, anchor != nullptr, box, get_size());
+    tip->set_rect(Rect2(p, {box.width, box.height}));
+    l->set_rect(Rect2(16, 12, box.width - 32, box.height - 24));
 }
 
 // The income and root breakdowns: 22 reads at the default window on the dialog's scale.

@@ -403,6 +403,40 @@ TEST_F(CharacterDetailTest, EquipmentSlotsOpenByRealmAndTheTooltipToggles) {
     EXPECT_NE(value->get_text().find('%'), std::string::npos);
 }
 
+// A talent's tooltip is as tall as its text wrapped in it, whatever the length: short texts
+// keep the 72 floor, and a long one wraps within at most 420 and stays inside the dialog.
+TEST_F(CharacterDetailTest, TheTalentTooltipHoldsItsWrappedText) {
+    std::string long_desc;
+    for (int i = 0; i < 9; ++i) long_desc += "修行之时心神澄明，悟道更快，";
+    // The tutorial's lessons off, as 全部跳过 does, so the card opens the detail each time.
+    game().host().roster.state.set("tutorials_skipped_all", true);
+    struct Case {
+        const char* desc;
+    } cases[] = {{"短"}, {"心如止水，修行经验提高"}, {long_desc.c_str()}};
+    for (const Case& c : cases) {
+        game().host().roster.leader.set(
+            "traits", Array{Dict{{"name", "长文"}, {"bonuses", Dict()}, {"desc", c.desc}}});
+        tap("FullCardHit");
+        ASSERT_NE(dialog(), nullptr) << c.desc;
+        tap("CharacterDetailDialog/CharacterDetailContent/AttributePage/TalentPanel/TalentHit0");
+        auto* tip = dynamic_cast<Control*>(dialog()->get_node("TalentTooltip"));
+        ASSERT_NE(tip, nullptr) << c.desc;
+        auto* text = dynamic_cast<Label*>(tip->get_node("Text"));
+        ASSERT_NE(text, nullptr);
+        EXPECT_EQ(text->get_text(), c.desc);
+        EXPECT_LE(tip->get_size().x, 420.0f);
+        EXPECT_GE(tip->get_size().x, 210.0f);
+        EXPECT_FLOAT_EQ(tip->get_size().y, std::max(72.0f, std::ceil(text->content_height()) + 24))
+            << c.desc;
+        EXPECT_LE(text->content_height(), text->get_size().y) << c.desc;
+        EXPECT_GE(tip->get_position().x, 12.0f);
+        EXPECT_LE(tip->get_position().x + tip->get_size().x, dialog()->get_size().x - 12) << c.desc;
+        tap("CharacterDetailDialog/CloseButton");
+        session->frames(30);
+        ASSERT_EQ(dialog(), nullptr);
+    }
+}
+
 TEST_F(CharacterDetailTest, AnOutsidePressClosesTheTalentTooltipButATalentPressKeepsIt) {
     tap("FullCardHit");
     ASSERT_NE(dialog(), nullptr);
