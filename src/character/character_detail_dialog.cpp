@@ -757,7 +757,7 @@ void CharacterDetailDialog::open_black_text_popup(const std::string& title,
     while (!plain.empty() && plain.back() == '\n') plain.pop_back();
     Control* shown = stack.open_dialog("notice_dialog", std::move(popup));
     if (!shown) return;
-    const float height = raw->body_text_height(plain, 492, 25, 5);
+    float height = raw->body_text_height(plain, 492, 25, 5);
     raw->configure(title, height);
     raw->center_on(DESIGN_SIZE);
     if (Control* content = raw->content_root()) {
@@ -766,7 +766,16 @@ void CharacterDetailDialog::open_black_text_popup(const std::string& title,
         rich->mouse_filter = MouseFilter::Ignore;
         rich->add_theme_font_size_override("normal_font_size", 25);
         rich->add_theme_color_override("default_color", Color::from_html("#3b2a14"));
+        rich->add_theme_constant_override("line_spacing", 5);
         rich->set_text(body);
+        // The markup can lay out taller than the plain words measured: the larger wins.
+        const float laid = std::ceil(rich->get_content_height()) + 5;
+        if (laid > height) {
+            height = laid;
+            raw->configure(title, height);
+            raw->center_on(DESIGN_SIZE);
+        }
+        rich->set_rect(Rect2(0, 0, 492, height));
     }
     ui::DialogStack* s = &stack;
     WeakRef<Control> weak = raw->weak_ref<Control>();

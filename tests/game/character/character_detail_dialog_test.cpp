@@ -450,6 +450,16 @@ TEST_F(CharacterDetailTest, AnOutsidePressClosesTheTalentTooltipButATalentPressK
     tap("CharacterDetailDialog/CharacterDetailContent/AttributePage/InnateQuestionButton");
     EXPECT_NE(game().dialogs().dialog("notice_dialog"), nullptr);
     EXPECT_EQ(game().dialogs().depth(), 2);
+    // Its six rich lines at 25 with 5 between them, all inside the body.
+    auto* help = dynamic_cast<ui::SecondaryPopup*>(game().dialogs().dialog("notice_dialog"));
+    ASSERT_NE(help, nullptr);
+    auto* body = dynamic_cast<RichTextLabel*>(help->content_root()->get_node("BodyLabel"));
+    ASSERT_NE(body, nullptr);
+    EXPECT_EQ(body->get_theme_constant("line_spacing"), 5);
+    EXPECT_EQ(body->get_theme_font_size("normal_font_size"), 25);
+    EXPECT_FLOAT_EQ(body->get_size().x, 492);
+    EXPECT_LE(body->get_content_height(), body->get_size().y);
+    EXPECT_LE(body->get_size().y, help->content_root()->get_size().y);
     const std::filesystem::path shot =
         std::filesystem::path(VELTMAR_CAPTURE_DIR) / "character_help.png";
     std::filesystem::create_directories(shot.parent_path());
