@@ -736,6 +736,7 @@ void CharacterDetailDialog::open_spirit_root_tooltip(const std::string& text, Co
     Label* l =
         label(tip, "Text", Rect2(20, 16, box.width - 40, box.height - 32), SPIRIT_ROOT_TOOLTIP_FONT,
               HAlign::Center, Color(1, 1, 1), Color::from_html("#111111"), 2);
+    l->add_theme_constant_override("line_spacing", 5);
     l->clip_text = false;
     l->set_text(text);
 }

@@ -209,6 +209,9 @@ TEST_F(CharacterDetailTest, TheHeaderShowsProgressIncomeExperienceAndPersonality
     tip = dynamic_cast<Label*>(dialog()->get_node("SpiritRootTooltip/Text"));
     ASSERT_NE(tip, nullptr);
     EXPECT_NE(tip->get_text().find("每年修行合计："), std::string::npos) << tip->get_text();
+    // Its lines 5 apart, all inside the tooltip's text area.
+    EXPECT_EQ(tip->get_theme_constant("line_spacing"), 5);
+    EXPECT_LE(tip->content_height(), tip->get_size().y);
     const Array ids = leader.get_array("personality_traits");
     ASSERT_EQ(ids.size(), 3u);
     for (int i = 0; i < 3; ++i) {
