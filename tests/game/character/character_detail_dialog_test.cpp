@@ -406,6 +406,26 @@ TEST_F(CharacterDetailTest, EquipmentSlotsOpenByRealmAndTheTooltipToggles) {
     EXPECT_NE(value->get_text().find('%'), std::string::npos);
 }
 
+// The dharma light turns 0.25 radians a second by its own flag, so also behind the 属性
+// tab; a dialog whose kind mark is another refuses to redraw.
+TEST_F(CharacterDetailTest, TheDharmaLightTurnsBehindOtherTabsAndAForeignKindRefusesRefresh) {
+    tap("FullCardHit");
+    ASSERT_NE(dialog(), nullptr);
+    EXPECT_EQ(dialog()->active_tab(), "属性");
+    auto* light = node("CharacterDetailContent/DharmaPage/DharmaLight");
+    ASSERT_NE(light, nullptr);
+    ASSERT_TRUE(light->is_visible());
+    EXPECT_FALSE(light->is_visible_in_tree());
+    const float before = light->get_rotation();
+    session->frames(120);  // 2 s of 1/60 s steps
+    EXPECT_NEAR(light->get_rotation() - before, 0.5f, 0.01f);
+    dialog()->set_meta("dialog_kind", std::string("other"));
+    EXPECT_FALSE(dialog()->refresh(game().host().roster.leader, "经历"));
+    EXPECT_EQ(dialog()->active_tab(), "属性");
+    EXPECT_TRUE(node("CharacterDetailContent/AttributePage")->is_visible());
+    EXPECT_FALSE(node("CharacterDetailContent/ExperiencePage")->is_visible());
+}
+
 // A talent's tooltip is as tall as its text wrapped in it, whatever the length: short texts
 // keep the 72 floor, and a long one wraps within at most 420 and stays inside the dialog.
 TEST_F(CharacterDetailTest, TheTalentTooltipHoldsItsWrappedText) {
