@@ -406,6 +406,49 @@ TEST_F(CharacterDetailTest, EquipmentSlotsOpenByRealmAndTheTooltipToggles) {
     EXPECT_NE(value->get_text().find('%'), std::string::npos);
 }
 
+// Talent frames by tier (0 → frame 2 in dark ink, 1..5 → frames 3..7 in bright words, a
+// stored 9 drawn as 5) and the spirit root's ink by index (1 dark on a light outline, 2 in
+// its level colour).
+TEST_F(CharacterDetailTest, TalentFramesFollowTheTierAndTheRootItsIndex) {
+    Dict& leader = game().host().roster.leader;
+    struct Case {
+        int tier;
+        int frame;
+        bool bright;
+    } cases[] = {{0, 2, false}, {1, 3, true}, {5, 7, true}, {9, 7, true}};
+    Array traits;
+    for (const Case& c : cases)
+        traits.push_back(Dict{{"name", "天赋"}, {"tier", c.tier}, {"bonuses", Dict{{"speed", 1}}}});
+    leader.set("traits", traits);
+    leader.set("mentorship_index", 1);
+    tap("FullCardHit");
+    ASSERT_NE(dialog(), nullptr);
+    const std::string panel = "CharacterDetailContent/AttributePage/TalentPanel/";
+    for (int i = 0; i < 4; ++i) {
+        const Case& c = cases[i];
+        auto* frame = dynamic_cast<TextureRect*>(node(panel + "TalentFrame" + std::to_string(i)));
+        ASSERT_NE(frame, nullptr);
+        EXPECT_EQ(frame->texture,
+                  dialog()->texture("character_detail_realm_" + std::to_string(c.frame)))
+            << "tier " << c.tier;
+        auto* l = static_cast<Label*>(node(panel + "TalentLabel" + std::to_string(i)));
+        EXPECT_EQ(l->get_theme_color("font_color"),
+                  Color::from_html(c.bright ? "#fff8df" : "#1f140d"))
+            << "tier " << c.tier;
+        EXPECT_EQ(l->get_theme_constant("outline_size"), c.bright ? 4 : 0) << "tier " << c.tier;
+        if (c.bright)
+            EXPECT_EQ(l->get_theme_color("font_outline_color"), Color::from_html("#3b2412"));
+    }
+    auto* root = static_cast<Label*>(node("CharacterDetailContent/AttributePage/RootValue"));
+    EXPECT_EQ(root->get_theme_color("font_color"), Color::from_html("#1f140d"));
+    EXPECT_EQ(root->get_theme_constant("outline_size"), 1);
+    EXPECT_EQ(root->get_theme_color("font_outline_color"), Color::from_html("#fff8df"));
+    // (Its green reads about 3 : 1 on the paper, so it keeps a dark outline to be read.)
+    leader.set("mentorship_index", 2);
+    dialog()->refresh(leader, "属性");
+    EXPECT_EQ(root->get_theme_color("font_color"), Color::from_html("#2b8f4c"));
+}
+
 // The dharma light turns 0.25 radians a second by its own flag, so also behind the 属性
 // tab; a dialog whose kind mark is another refuses to redraw.
 TEST_F(CharacterDetailTest, TheDharmaLightTurnsBehindOtherTabsAndAForeignKindRefusesRefresh) {
