@@ -223,8 +223,20 @@ void CharacterDetailDialog::setup(shell::GameHost* host, Dict person, const std:
     set_meta("registry_no", person.get_int("registry_no", -1));
     set_meta("readonly", readonly);
     style_scene();
+    ensure_traits();
     apply_readonly();
     refresh(person_, active_tab_);
+}
+
+// Legacy talent names renamed, then four talents with bonuses written into the record: the
+// host's roll when one is bound, else the built-in talent.
+void CharacterDetailDialog::ensure_traits() {
+    if (person_.empty()) return;
+    if (host_) people::apply_legacy_trait_renames(person_);
+    std::function<Dict()> roll;
+    if (shell::GameHost* host = host_)
+        roll = [host] { return people::generate_trait_entry(host->host().rng); };
+    ensure_character_detail_traits(person_, roll);
 }
 
 bool CharacterDetailDialog::refresh(Dict person, const std::string& tab) {
@@ -235,6 +247,7 @@ bool CharacterDetailDialog::refresh(Dict person, const std::string& tab) {
         return false;
     person_ = person;
     active_tab_ = character_detail_normalized_tab(tab);
+    ensure_traits();
     populate_header();
     populate_tabs();
     populate_page();
@@ -595,7 +608,7 @@ void CharacterDetailDialog::populate_tabs() {
         if (i == active)
             set_text(l, name, 24, Color::from_html("#fff4bd"), Color::from_html("#173324"), 3);
         else
-            set_text(l, name, 24, Color::from_html("#fbefd2"), Color::from_html("#2b1b0f"), 3);
+            set_text(l, name, 24, Color::from_html("#1f140d"), Color::from_html("#1f140d"), 0);
     }
     for (const char* extra : {"Tab5", "Tab6"})
         if (auto* c = at<Control>(tabs, extra)) c->hide();
@@ -678,21 +691,22 @@ void CharacterDetailDialog::open_talent_tooltip(const std::string& text, Control
     hide_tooltips();
     if (text.empty()) return;
     const float tw = ui::text_width_for_font(text, 23);
-    const float m = std::min(420.0f, get_size().x - 24);
-    const int lines = std::max(1, static_cast<int>(std::ceil((std::ceil(tw) + 32) / m)) +
-                                      static_cast<int>(std::count(text.begin(), text.end(), '\n')));
-    const TooltipBox box = talent_tooltip_size(tw, lines * 30.0f, get_size().x);
-    Rect2 a = anchor ? Rect2(position_in(anchor, this), anchor->get_size()) : Rect2();
-    const Vector2 p = talent_tooltip_position(a, anchor != nullptr, box, get_size());
-    auto* tip = ensure<Panel>(this, "TalentTooltip", Rect2(p, {box.width, box.height}), 40);
+    // The width from the text's natural width; the height from the text wrapped in it.
+    const float width = talent_tooltip_size(tw, 0, get_size().x).width;
+    auto* tip = ensure<Panel>(this, "TalentTooltip", Rect2(0, 0, width, 72), 40);
     tip->mouse_filter = MouseFilter::Ignore;
     tip->add_theme_stylebox_override(
         "panel", ui::make_style(Color(0, 0, 0, 0.88f), Color(1, 1, 1, 0.3f), 1, 10));
-    Label* l = label(tip, "Text", Rect2(16, 12, box.width - 32, box.height - 24), 23,
-                     HAlign::Center, Color(1, 1, 1), Color::from_html("#111111"), 3);
+    Label* l = label(tip, "Text", Rect2(16, 12, width - 32, 48), 23, HAlign::Center, Color(1, 1, 1),
+                     Color::from_html("#111111"), 3);
     l->set_wrap(WrapMode::Word);
     l->clip_text = false;
     l->set_text(text);
+    const TooltipBox box = talent_tooltip_size(tw, l->content_height(), get_size().x);
+    Rect2 a = anchor ? Rect2(position_in(anchor, this), anchor->get_size()) : Rect2();
+    const Vector2 p = talent_tooltip_position(a, anchor != nullptr, box, get_size());
+    tip->set_rect(Rect2(p, {box.width, box.height}));
+    l->set_rect(Rect2(16, 12, box.width - 32, box.height - 24));
 }
 
 // The income and root breakdowns: 22 reads at the default window on the dialog's scale.
@@ -722,6 +736,7 @@ void CharacterDetailDialog::open_spirit_root_tooltip(const std::string& text, Co
     Label* l =
         label(tip, "Text", Rect2(20, 16, box.width - 40, box.height - 32), SPIRIT_ROOT_TOOLTIP_FONT,
               HAlign::Center, Color(1, 1, 1), Color::from_html("#111111"), 2);
+    l->add_theme_constant_override("line_spacing", 5);
     l->clip_text = false;
     l->set_text(text);
 }
@@ -743,7 +758,7 @@ void CharacterDetailDialog::open_black_text_popup(const std::string& title,
     while (!plain.empty() && plain.back() == '\n') plain.pop_back();
     Control* shown = stack.open_dialog("notice_dialog", std::move(popup));
     if (!shown) return;
-    const float height = raw->body_text_height(plain, 492, 25, 5);
+    float height = raw->body_text_height(plain, 492, 25, 5);
     raw->configure(title, height);
     raw->center_on(DESIGN_SIZE);
     if (Control* content = raw->content_root()) {
@@ -752,12 +767,27 @@ void CharacterDetailDialog::open_black_text_popup(const std::string& title,
         rich->mouse_filter = MouseFilter::Ignore;
         rich->add_theme_font_size_override("normal_font_size", 25);
         rich->add_theme_color_override("default_color", Color::from_html("#3b2a14"));
+        rich->add_theme_constant_override("line_spacing", 5);
         rich->set_text(body);
+        // The markup can lay out taller than the plain words measured: the larger wins.
+        const float laid = std::ceil(rich->get_content_height()) + 5;
+        if (laid > height) {
+            height = laid;
+            raw->configure(title, height);
+            raw->center_on(DESIGN_SIZE);
+        }
+        rich->set_rect(Rect2(0, 0, 492, height));
     }
     ui::DialogStack* s = &stack;
     WeakRef<Control> weak = raw->weak_ref<Control>();
-    raw->install_backdrop(DESIGN_SIZE, [s, weak] {
-        if (Control* p = weak.get()) s->close_dialog_with_effect(p);
+    auto dismiss = [s, weak] {
+        if (Control* p = weak.get(); p && !p->is_queued_for_deletion())
+            s->close_dialog_with_effect(p);
+    };
+    raw->install_backdrop(DESIGN_SIZE, dismiss);
+    // A tap on the paper itself closes it too: the hint says any place.
+    raw->gui_input.connect_bound(raw->life_token(), [dismiss](const InputEvent& e) {
+        if (ui::DialogStack::is_dismiss_click(e)) dismiss();
     });
 }
 
@@ -999,9 +1029,9 @@ void CharacterDetailDialog::update_radar(Control* radar) {
 void CharacterDetailDialog::update_talents() {
     Control* panel = at<Control>(this, "CharacterDetailContent/AttributePage/TalentPanel");
     if (!panel) return;
-    const Array traits = character_detail_shown_traits(person_, {});
+    const Array traits = person_.get_array("traits");
     for (int i = 0; i < 4; ++i) {
-        const Dict entry = traits.get_dict(i);  // the shown list is always four long
+        const Dict entry = traits.get_dict(i);  // four or more once the talents are ensured
         const int tier = static_cast<int>(std::clamp<int64_t>(entry.get_int("tier", 0), 0, 5));
         const int k = std::clamp(tier + 2, 2, 7);
         auto* frame = at<TextureRect>(panel, "TalentFrame" + std::to_string(i));

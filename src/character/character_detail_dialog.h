@@ -93,6 +93,7 @@ class CharacterDetailDialog : public Control {
     void prepare_experience_scroll();
     Control* experience_row(Control* rows, int index);
     void fill_experience_row(Control* row, const Dict& entry);
+    void ensure_traits();
     void apply_readonly();
     void refresh_expel_button();
     void refresh_rename_button();

@@ -216,8 +216,8 @@ Dict builtin_talent_entry() {
                 {"desc", "体魄 +3%"}};
 }
 
-Array character_detail_shown_traits(const Dict& person, const std::function<Dict()>& generate) {
-    if (person.empty()) return Array();
+void ensure_character_detail_traits(Dict person, const std::function<Dict()>& generate) {
+    if (person.empty()) return;
     auto make = [&] {
         if (generate) {
             Dict d = generate();
@@ -226,12 +226,12 @@ Array character_detail_shown_traits(const Dict& person, const std::function<Dict
         return builtin_talent_entry();
     };
     const Value* stored = person.find("traits");
-    Array traits = stored && stored->is_array() ? stored->as_array().duplicate(true) : Array();
+    Array traits = stored && stored->is_array() ? stored->as_array() : Array();
     for (size_t i = 0; i < traits.size(); ++i) {
         if (!traits[i].is_dict() || !traits[i].as_dict().has("bonuses")) traits[i] = make();
     }
     while (traits.size() < 4) traits.push_back(make());
-    return traits;
+    person.set("traits", traits);
 }
 
 std::string attribute_display_name(std::string_view key) {

@@ -55,10 +55,10 @@ float tab_row_x();
 // ---- talents
 // The built-in talent used when no generator answers.
 Dict builtin_talent_entry();
-// The talents the detail shows: entries without bonuses replaced, the list padded to four;
-// longer lists keep theirs. The record is only read: a look at a person never gives them
-// stand-in talents (their bonuses would count from then on). `generate` may be empty.
-Array character_detail_shown_traits(const Dict& person, const std::function<Dict()>& generate);
+// A shown person always has four talents with bonuses: entries without bonuses are
+// replaced, the list is padded to four (longer lists keep theirs) and written back into the
+// record, in read-only mode too. `generate` may be empty (then the built-in talent).
+void ensure_character_detail_traits(Dict person, const std::function<Dict()>& generate);
 // The talent help: "体魄+8" per bonus key, else the trimmed description.
 std::string character_detail_trait_bonus_text(const Dict& entry);
 std::string attribute_display_name(std::string_view key);

@@ -110,6 +110,24 @@ TEST_F(CharacterDetailTest, ACardTapOpensTheDetailAndTheTabsSwitchPages) {
             EXPECT_EQ(node(std::string("CharacterDetailContent/") + pages[p])->is_visible(),
                       p == t - 1);
         EXPECT_EQ(node("CharacterDetailContent/Tabs/Tab" + std::to_string(t))->get_z_index(), 20);
+        // Tabs at x 0, 143, 286, 429, 145 x 54; the active word light on a dark green
+        // outline, the others dark ink without one.
+        for (int i = 0; i < 4; ++i) {
+            const std::string tab = "CharacterDetailContent/Tabs/Tab" + std::to_string(i + 1);
+            EXPECT_EQ(static_cast<Control*>(node(tab))->get_rect(), Rect2(143.0f * i, 0, 145, 54));
+            auto* l = static_cast<Label*>(node(tab + "/Label"));
+            const bool active = i == t - 1;
+            EXPECT_EQ(l->get_theme_color("font_color"),
+                      Color::from_html(active ? "#fff4bd" : "#1f140d"))
+                << tab;
+            // (3 asked; the scene styling widens a button's word outline to 6)
+            if (active) {
+                EXPECT_GE(l->get_theme_constant("outline_size"), 3) << tab;
+                EXPECT_EQ(l->get_theme_color("font_outline_color"), Color::from_html("#173324"));
+            } else {
+                EXPECT_EQ(l->get_theme_constant("outline_size"), 0) << tab;
+            }
+        }
     }
     // Switching many times never moves the innate section further down.
     const float y = node("CharacterDetailContent/AttributePage/RadarPanel")->get_position().y;
@@ -156,32 +174,38 @@ TEST_F(CharacterDetailTest, ThePortraitSitsUnderTheHeaderAndTheCloseButtonFollow
     }
 }
 
-// A look at a person changes nothing of them: a record with two talents, one of them
-// without bonuses, shows four (stand-ins in the empty frames) and keeps its own two, saved
-// as they were.
-TEST_F(CharacterDetailTest, ViewingAPersonLeavesTheirTalentsAsTheyWere) {
+// A shown person always has four talents with bonuses, written into their record: two
+// talents, one of them without bonuses, become four (the first kept, the bare one replaced
+// by the game's roll) and the page shows the record's names; a later look changes nothing.
+TEST_F(CharacterDetailTest, OpeningAPersonGivesTheirRecordFourTalents) {
     Dict& leader = game().host().roster.leader;
     leader.set("traits",
                Array{Dict{{"name", "剑心"}, {"tier", 2}, {"bonuses", Dict{{"attack", 5}}}},
                      Dict{{"name", "旧名"}}});
-    const Dict before = leader.duplicate(true);
     tap("FullCardHit");  // the leader's card on the main screen
     ASSERT_NE(dialog(), nullptr);
     session->frames(10);
-    const char* shown[] = {"剑心", "天赋", "天赋", "天赋"};
+    const Array traits = game().host().roster.leader.get_array("traits");
+    ASSERT_EQ(traits.size(), 4u) << "the record keeps four";
+    EXPECT_EQ(traits.get_dict(0).get_string("name"), "剑心");
     for (int i = 0; i < 4; ++i) {
+        EXPECT_TRUE(traits.get_dict(i).has("bonuses")) << i;
+        EXPECT_NE(traits.get_dict(i).get_string("name"), "旧名") << i;
         auto* label = dynamic_cast<Label*>(node(
             "CharacterDetailContent/AttributePage/TalentPanel/TalentLabel" + std::to_string(i)));
         ASSERT_NE(label, nullptr) << i;
-        EXPECT_EQ(label->get_text(), shown[i]) << i;
+        EXPECT_EQ(label->get_text(), traits.get_dict(i).get_string("name")) << i;
     }
+    const Dict after = game().host().roster.leader.duplicate(true);
     for (int t = 4; t >= 1; --t)
         tap("CharacterDetailDialog/CharacterDetailContent/Tabs/Tab" + std::to_string(t));
     tap("CharacterDetailDialog/CloseButton");
     session->frames(30);
     EXPECT_EQ(dialog(), nullptr);
-    EXPECT_TRUE(game().host().roster.leader.get_array("traits") == before.get_array("traits"))
-        << "the record gained talents it never had";
+    tap("FullCardHit");
+    session->frames(10);
+    EXPECT_TRUE(game().host().roster.leader.get_array("traits") == after.get_array("traits"))
+        << "a second look rolled talents again";
 }
 
 // The header reads the person's real figures: the progress window of the bar, the
@@ -220,6 +244,9 @@ TEST_F(CharacterDetailTest, TheHeaderShowsProgressIncomeExperienceAndPersonality
     tip = dynamic_cast<Label*>(dialog()->get_node("SpiritRootTooltip/Text"));
     ASSERT_NE(tip, nullptr);
     EXPECT_NE(tip->get_text().find("每年修行合计："), std::string::npos) << tip->get_text();
+    // Its lines 5 apart, all inside the tooltip's text area.
+    EXPECT_EQ(tip->get_theme_constant("line_spacing"), 5);
+    EXPECT_LE(tip->content_height(), tip->get_size().y);
     const Array ids = leader.get_array("personality_traits");
     ASSERT_EQ(ids.size(), 3u);
     for (int i = 0; i < 3; ++i) {
@@ -285,12 +312,13 @@ TEST_F(CharacterDetailTest, ReadOnlyHidesCondensingAndTheLongLogDrawsOnlyItsBand
     ASSERT_NE(d, nullptr);
     session->frames(2);
     EXPECT_EQ(d->active_tab(), "装备");
-    // A talent without bonuses shows a stand-in; the record keeps its own.
-    EXPECT_EQ(person.get_array("traits").size(), 1u);
+    // Read-only too, a talent without bonuses is replaced in the record, padded to four.
+    ASSERT_EQ(person.get_array("traits").size(), 4u);
+    EXPECT_TRUE(person.get_array("traits").get_dict(0).has("bonuses"));
     EXPECT_EQ(dynamic_cast<Label*>(node("CharacterDetailContent/AttributePage/TalentPanel/"
                                         "TalentLabel0"))
                   ->get_text(),
-              "天赋");
+              person.get_array("traits").get_dict(0).get_string("name"));
     auto* condense =
         dynamic_cast<BaseButton*>(node("CharacterDetailContent/DharmaPage/DharmaCondenseButton"));
     ASSERT_NE(condense, nullptr);
@@ -462,6 +490,103 @@ TEST_F(CharacterDetailTest, TheEquipmentTooltipOpensAwayFromItsColumnAndReadsSto
                                             people::equipment_main_value("health_value", 3, 2)));
 }
 
+// Talent frames by tier (0 → frame 2 in dark ink, 1..5 → frames 3..7 in bright words, a
+// stored 9 drawn as 5) and the spirit root's ink by index (1 dark on a light outline, 2 in
+// its level colour).
+TEST_F(CharacterDetailTest, TalentFramesFollowTheTierAndTheRootItsIndex) {
+    Dict& leader = game().host().roster.leader;
+    struct Case {
+        int tier;
+        int frame;
+        bool bright;
+    } cases[] = {{0, 2, false}, {1, 3, true}, {5, 7, true}, {9, 7, true}};
+    Array traits;
+    for (const Case& c : cases)
+        traits.push_back(Dict{{"name", "天赋"}, {"tier", c.tier}, {"bonuses", Dict{{"speed", 1}}}});
+    leader.set("traits", traits);
+    leader.set("mentorship_index", 1);
+    tap("FullCardHit");
+    ASSERT_NE(dialog(), nullptr);
+    const std::string panel = "CharacterDetailContent/AttributePage/TalentPanel/";
+    for (int i = 0; i < 4; ++i) {
+        const Case& c = cases[i];
+        auto* frame = dynamic_cast<TextureRect*>(node(panel + "TalentFrame" + std::to_string(i)));
+        ASSERT_NE(frame, nullptr);
+        EXPECT_EQ(frame->texture,
+                  dialog()->texture("character_detail_realm_" + std::to_string(c.frame)))
+            << "tier " << c.tier;
+        auto* l = static_cast<Label*>(node(panel + "TalentLabel" + std::to_string(i)));
+        EXPECT_EQ(l->get_theme_color("font_color"),
+                  Color::from_html(c.bright ? "#fff8df" : "#1f140d"))
+            << "tier " << c.tier;
+        EXPECT_EQ(l->get_theme_constant("outline_size"), c.bright ? 4 : 0) << "tier " << c.tier;
+        if (c.bright)
+            EXPECT_EQ(l->get_theme_color("font_outline_color"), Color::from_html("#3b2412"));
+    }
+    auto* root = static_cast<Label*>(node("CharacterDetailContent/AttributePage/RootValue"));
+    EXPECT_EQ(root->get_theme_color("font_color"), Color::from_html("#1f140d"));
+    EXPECT_EQ(root->get_theme_constant("outline_size"), 1);
+    EXPECT_EQ(root->get_theme_color("font_outline_color"), Color::from_html("#fff8df"));
+    // (Its green reads about 3 : 1 on the paper, so it keeps a dark outline to be read.)
+    leader.set("mentorship_index", 2);
+    dialog()->refresh(leader, "属性");
+    EXPECT_EQ(root->get_theme_color("font_color"), Color::from_html("#2b8f4c"));
+}
+
+// The dharma light turns 0.25 radians a second by its own flag, so also behind the 属性
+// tab; a dialog whose kind mark is another refuses to redraw.
+TEST_F(CharacterDetailTest, TheDharmaLightTurnsBehindOtherTabsAndAForeignKindRefusesRefresh) {
+    tap("FullCardHit");
+    ASSERT_NE(dialog(), nullptr);
+    EXPECT_EQ(dialog()->active_tab(), "属性");
+    auto* light = node("CharacterDetailContent/DharmaPage/DharmaLight");
+    ASSERT_NE(light, nullptr);
+    ASSERT_TRUE(light->is_visible());
+    EXPECT_FALSE(light->is_visible_in_tree());
+    const float before = light->get_rotation();
+    session->frames(120);  // 2 s of 1/60 s steps
+    EXPECT_NEAR(light->get_rotation() - before, 0.5f, 0.01f);
+    dialog()->set_meta("dialog_kind", std::string("other"));
+    EXPECT_FALSE(dialog()->refresh(game().host().roster.leader, "经历"));
+    EXPECT_EQ(dialog()->active_tab(), "属性");
+    EXPECT_TRUE(node("CharacterDetailContent/AttributePage")->is_visible());
+    EXPECT_FALSE(node("CharacterDetailContent/ExperiencePage")->is_visible());
+}
+
+// A talent's tooltip is as tall as its text wrapped in it, whatever the length: short texts
+// keep the 72 floor, and a long one wraps within at most 420 and stays inside the dialog.
+TEST_F(CharacterDetailTest, TheTalentTooltipHoldsItsWrappedText) {
+    std::string long_desc;
+    for (int i = 0; i < 9; ++i) long_desc += "修行之时心神澄明，悟道更快，";
+    // The tutorial's lessons off, as 全部跳过 does, so the card opens the detail each time.
+    game().host().roster.state.set("tutorials_skipped_all", true);
+    struct Case {
+        const char* desc;
+    } cases[] = {{"短"}, {"心如止水，修行经验提高"}, {long_desc.c_str()}};
+    for (const Case& c : cases) {
+        game().host().roster.leader.set(
+            "traits", Array{Dict{{"name", "长文"}, {"bonuses", Dict()}, {"desc", c.desc}}});
+        tap("FullCardHit");
+        ASSERT_NE(dialog(), nullptr) << c.desc;
+        tap("CharacterDetailDialog/CharacterDetailContent/AttributePage/TalentPanel/TalentHit0");
+        auto* tip = dynamic_cast<Control*>(dialog()->get_node("TalentTooltip"));
+        ASSERT_NE(tip, nullptr) << c.desc;
+        auto* text = dynamic_cast<Label*>(tip->get_node("Text"));
+        ASSERT_NE(text, nullptr);
+        EXPECT_EQ(text->get_text(), c.desc);
+        EXPECT_LE(tip->get_size().x, 420.0f);
+        EXPECT_GE(tip->get_size().x, 210.0f);
+        EXPECT_FLOAT_EQ(tip->get_size().y, std::max(72.0f, std::ceil(text->content_height()) + 24))
+            << c.desc;
+        EXPECT_LE(text->content_height(), text->get_size().y) << c.desc;
+        EXPECT_GE(tip->get_position().x, 12.0f);
+        EXPECT_LE(tip->get_position().x + tip->get_size().x, dialog()->get_size().x - 12) << c.desc;
+        tap("CharacterDetailDialog/CloseButton");
+        session->frames(30);
+        ASSERT_EQ(dialog(), nullptr);
+    }
+}
+
 TEST_F(CharacterDetailTest, AnOutsidePressClosesTheTalentTooltipButATalentPressKeepsIt) {
     tap("FullCardHit");
     ASSERT_NE(dialog(), nullptr);
@@ -475,6 +600,16 @@ TEST_F(CharacterDetailTest, AnOutsidePressClosesTheTalentTooltipButATalentPressK
     tap("CharacterDetailDialog/CharacterDetailContent/AttributePage/InnateQuestionButton");
     EXPECT_NE(game().dialogs().dialog("notice_dialog"), nullptr);
     EXPECT_EQ(game().dialogs().depth(), 2);
+    // Its six rich lines at 25 with 5 between them, all inside the body.
+    auto* help = dynamic_cast<ui::SecondaryPopup*>(game().dialogs().dialog("notice_dialog"));
+    ASSERT_NE(help, nullptr);
+    auto* body = dynamic_cast<RichTextLabel*>(help->content_root()->get_node("BodyLabel"));
+    ASSERT_NE(body, nullptr);
+    EXPECT_EQ(body->get_theme_constant("line_spacing"), 5);
+    EXPECT_EQ(body->get_theme_font_size("normal_font_size"), 25);
+    EXPECT_FLOAT_EQ(body->get_size().x, 492);
+    EXPECT_LE(body->get_content_height(), body->get_size().y);
+    EXPECT_LE(body->get_size().y, help->content_root()->get_size().y);
     const std::filesystem::path shot =
         std::filesystem::path(VELTMAR_CAPTURE_DIR) / "character_help.png";
     std::filesystem::create_directories(shot.parent_path());

@@ -33,37 +33,45 @@ TEST(CharacterDetailTabs, AliasesNormaliseAndTheRowIsPlacedOnTheDialog) {
     EXPECT_FLOAT_EQ(tab_row_x(), 47);
 }
 
-TEST(CharacterDetailTalents, ShownPaddedToFourWithBonusesAndTheRecordLeftAsItWas) {
+TEST(CharacterDetailTalents, PaddedToFourWithBonusesAndWrittenIntoTheRecord) {
     Dict person{{"name", "张三"},
                 {"traits", Array{Dict{{"name", "剑心"}, {"bonuses", Dict{{"attack", 5}}}},
                                  Dict{{"name", "旧名"}}}}};
-    const Dict before = person.duplicate(true);
-    const Array traits = character_detail_shown_traits(person, {});
-    ASSERT_EQ(traits.size(), 4u);
+    ensure_character_detail_traits(person, {});
+    const Array traits = person.get_array("traits");
+    ASSERT_EQ(traits.size(), 4u) << "the record keeps four";
     EXPECT_EQ(traits.get_dict(0).get_string("name"), "剑心");
     for (int i = 1; i < 4; ++i) {
+        // The talent without bonuses is replaced; without a generator the built-in entry.
         EXPECT_EQ(traits.get_dict(i).get_string("name"), "天赋");
+        EXPECT_EQ(traits.get_dict(i).get_int("tier", -1), 0);
         EXPECT_EQ(traits.get_dict(i).get_string("tier_name"), "凡品");
+        EXPECT_EQ(traits.get_dict(i).get_dict("bonuses").get_float("vitality"), 0.03);
+        EXPECT_EQ(traits.get_dict(i).get_string("desc"), "体魄 +3%");
     }
-    EXPECT_TRUE(person == before) << "looking never writes stand-in talents into the record";
-    // A generator that answers is used; an empty answer falls back.
+    // A generator that answers is used; an empty answer falls back. A non-list becomes a list.
     Dict other{{"traits", "not a list"}};
     int calls = 0;
-    const Array generated = character_detail_shown_traits(other, [&] {
+    ensure_character_detail_traits(other, [&] {
         return ++calls == 1 ? Dict{{"name", "灵慧"}, {"bonuses", Dict{{"comprehension", 3}}}}
                             : Dict();
     });
-    EXPECT_EQ(generated.get_dict(0).get_string("name"), "灵慧");
-    EXPECT_EQ(generated.get_dict(1).get_string("name"), "天赋");
-    EXPECT_EQ(other.get_string("traits"), "not a list");
-    // Longer lists keep all their entries; an empty record shows none.
+    ASSERT_EQ(other.get_array("traits").size(), 4u);
+    EXPECT_EQ(other.get_array("traits").get_dict(0).get_string("name"), "灵慧");
+    EXPECT_EQ(other.get_array("traits").get_dict(1).get_string("name"), "天赋");
+    // A second look changes nothing; longer lists keep all their entries; an empty record is
+    // left alone.
+    const Dict once = other.duplicate(true);
+    ensure_character_detail_traits(other, [] { return Dict{{"name", "X"}, {"bonuses", Dict()}}; });
+    EXPECT_TRUE(other == once);
     Dict six;
     Array many;
     for (int i = 0; i < 6; ++i) many.push_back(Dict{{"bonuses", Dict{{"speed", 1}}}});
     six.set("traits", many);
-    EXPECT_EQ(character_detail_shown_traits(six, {}).size(), 6u);
+    ensure_character_detail_traits(six, {});
+    EXPECT_EQ(six.get_array("traits").size(), 6u);
     Dict empty;
-    EXPECT_TRUE(character_detail_shown_traits(empty, {}).empty());
+    ensure_character_detail_traits(empty, {});
     EXPECT_TRUE(empty.empty());
 }
 
