@@ -67,6 +67,8 @@ class FacilityScreensTest : public GameHostFixture {
         return false;
     }
 
+    static std::string fmt_seat(int i) { return "Content/Seat" + std::to_string(i); }
+
     int64_t clock = T0;
 };
 
@@ -350,6 +352,100 @@ TEST_F(FacilityScreensTest, AFailedSaveRollsTheCaveUpgradeBackAndSaysSo) {
     EXPECT_EQ(host().roster.state.get_int("funds"), 100000);
     EXPECT_EQ(host().roster.state.get_dict("sect_facilities").get_array("jobs").size(), 0u);
     EXPECT_NE(cave->upgrade_popup(), nullptr) << "the popup stays with its reason";
+}
+
+// The cave world as a player meets it: a locked tab says which realm opens it, the eighth level
+// shows its second seat page, the top level cannot be upgraded, and the upgrade popup shows a
+// crystal card only from the fourth level on, and tells a level changed under it.
+TEST_F(FacilityScreensTest, TheCaveWorldShowsItsSeatsTabsAndUpgradeCosts) {
+    Dict& state = host().roster.state;
+    auto cave = [&] { return ensure(state, clock).get_array("caves").get_dict(0); };
+    auto open_caves = [&] {
+        if (auto* open = dynamic_cast<CaveWorldDialog*>(dialog())) {
+            open->request_close();
+            session->wait(1.0);
+        }
+        game().open_feature("CaveWorld");
+        session->frames(10);
+        return dynamic_cast<CaveWorldDialog*>(dialog());
+    };
+    // A tap on a control of the open dialog, where the player sees it.
+    auto tap_on = [&](const char* path) {
+        auto* c = dialog() ? dialog()->get_node_as<Control>(path) : nullptr;
+        ASSERT_NE(c, nullptr) << path;
+        session->tap_point(c->get_global_transform().xform(c->get_size() * 0.5f));
+        session->frames(10);
+    };
+    auto seat = [&](int i) { return dialog()->get_node_as<BaseButton>(fmt_seat(i)); };
+    cave().set("level", 8);
+    CaveWorldDialog* d = open_caves();
+    ASSERT_NE(d, nullptr);
+    // Unselected tabs are veiled by their own picture in black, not by a box.
+    auto* veil = d->get_node_as<TextureRect>("Content/CaveTab1/UnselectedMask");
+    auto* tab = d->get_node_as<TextureButton>("Content/CaveTab1");
+    ASSERT_TRUE(veil && tab);
+    EXPECT_EQ(veil->texture, tab->texture_normal);
+    EXPECT_EQ(veil->modulate, Color(0, 0, 0, 0.2f));
+    EXPECT_EQ(d->get_node("Content/CaveTab0/UnselectedMask"), nullptr);
+    ASSERT_NE(d->get_node("Content/CaveTab0/SelectedFrame"), nullptr);
+
+    tap_on("Content/CaveTab7");
+    EXPECT_TRUE(tip_shown(std::string("宗门弟子突破") + REALMS[7] + "境界后解锁"));
+    EXPECT_EQ(d->cave_index, 0) << "the selection stays";
+
+    auto* up = d->get_node_as<BaseButton>("Content/Upgrade");
+    ASSERT_NE(up, nullptr);
+    EXPECT_TRUE(up->is_disabled()) << "no level above the eighth";
+    EXPECT_FLOAT_EQ(up->modulate.a, 0.5f);
+    tap_on("Content/SeatPageButton");
+    for (int i = 6; i < 12; ++i) {
+        auto* b = seat(i);
+        ASSERT_NE(b, nullptr) << i;
+        EXPECT_EQ(b->is_disabled(), i >= 8) << i;
+        EXPECT_EQ(b->tooltip_text, i >= 8 ? "洞天最多容纳8位弟子" : "选择入驻弟子") << i;
+    }
+    cave().set("level", 7);
+    d = open_caves();
+    ASSERT_NE(d, nullptr);
+    ASSERT_EQ(cave().get_int("level"), 7);
+    tap_on("Content/SeatPageButton");
+    ASSERT_NE(seat(7), nullptr);
+    EXPECT_TRUE(seat(7)->is_disabled());
+    EXPECT_EQ(seat(7)->tooltip_text, "升级洞天后解锁");
+
+    // Upgrades to the third level cost stones alone, the card centred; from the fourth on a
+    // crystal card stands beside it.
+    struct Case {
+        int level;
+        bool crystal;
+    };
+    for (const Case& c : {Case{2, false}, Case{3, true}}) {
+        cave().set("level", c.level);
+        d = open_caves();
+        ASSERT_NE(d, nullptr);
+        tap_on("Content/Upgrade");
+        ui::SecondaryPopup* popup = d->upgrade_popup();
+        ASSERT_NE(popup, nullptr) << c.level;
+        Control* root = popup->content_root();
+        auto* gold = root->get_node_as<Control>("GoldCostFrame");
+        ASSERT_NE(gold, nullptr) << c.level;
+        EXPECT_EQ(root->get_node("CrystalCostFrame") != nullptr, c.crystal) << c.level;
+        EXPECT_NEAR(gold->get_rect().center().x, c.crystal ? 246 - 112 : 246, 1e-3) << c.level;
+        game().dialogs().close_dialog_node(popup);
+        session->frames(5);
+    }
+    // The level moves under an open popup: the next second says so and confirm is refused.
+    cave().set("level", 2);
+    d = open_caves();
+    tap_on("Content/Upgrade");
+    ASSERT_NE(d->upgrade_popup(), nullptr);
+    cave().set("level", 3);
+    session->wait(1.2);
+    auto* ok = d->upgrade_popup()->content_root()->get_node_as<BaseButton>("ConfirmUpgrade");
+    if (!ok) ok = d->upgrade_popup()->get_node_as<BaseButton>("ConfirmUpgrade");
+    ASSERT_NE(ok, nullptr);
+    EXPECT_TRUE(ok->is_disabled());
+    EXPECT_TRUE(session->visible_text_contains("洞天等级已变化，请重新打开"));
 }
 
 // A seated resident's card carries the rising streaks, in a phase of its own number, and
