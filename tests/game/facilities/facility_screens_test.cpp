@@ -448,6 +448,55 @@ TEST_F(FacilityScreensTest, TheCaveWorldShowsItsSeatsTabsAndUpgradeCosts) {
     EXPECT_TRUE(session->visible_text_contains("洞天等级已变化，请重新打开"));
 }
 
+// The pavilion opens on the highest grade its furnace brews; a grade above it only says which
+// furnace unlocks it; a brew short of herbs is grey yet opens its recipe, which says so.
+TEST_F(FacilityScreensTest, TheAlchemyGradesAndAShortBrewAsAPlayerMeetsThem) {
+    Dict& state = host().roster.state;
+    ensure(state, clock).set("furnace", 3);
+    state.set("funds", 100000000);
+    AlchemyDialog::launch(game(), 5);
+    session->frames(10);
+    auto* alchemy = dynamic_cast<AlchemyDialog*>(dialog());
+    ASSERT_NE(alchemy, nullptr);
+    EXPECT_EQ(alchemy->pill_tier, 3);
+    auto tap_on = [&](const std::string& path) {
+        auto* c = dialog() ? dialog()->get_node_as<Control>(path) : nullptr;
+        ASSERT_NE(c, nullptr) << path;
+        session->tap_point(c->get_global_transform().xform(c->get_size() * 0.5f));
+        session->frames(10);
+    };
+    tap_on("Content/Grade4");
+    EXPECT_TRUE(tip_shown(std::string("获取") + FURNACES[3] + "后解锁" + GRADES[3] + "炼制"));
+    EXPECT_EQ(alchemy->pill_tier, 3) << "the grade stays";
+    tap_on("Content/Grade1");
+    ASSERT_EQ(alchemy->pill_tier, 1);
+    // No herbs held: the button is grey, not darkened, and its caption light grey.
+    auto* brew = dialog()->get_node_as<Control>("Content/PillCard0/BrewButton");
+    ASSERT_NE(brew, nullptr);
+    EXPECT_FLOAT_EQ(inherited_saturation(brew), 0.0f);
+    EXPECT_EQ(brew->modulate, Color(1, 1, 1, 1));
+    auto* caption = brew->get_node_as<Label>("Caption");
+    ASSERT_NE(caption, nullptr);
+    EXPECT_EQ(caption->get_theme_color("font_color"), Color::from_html("#f1f1f1"));
+    tap_on("Content/PillCard0/BrewButton");
+    ui::SecondaryPopup* popup = alchemy->recipe_popup();
+    ASSERT_NE(popup, nullptr) << "a grey brew still opens its recipe";
+    EXPECT_TRUE(session->visible_text_contains("药材不足"));
+    auto* ok = popup->find_child_as<BaseButton>("ConfirmBrew");
+    ASSERT_NE(ok, nullptr);
+    EXPECT_TRUE(ok->is_disabled());
+    std::vector<Color> held;
+    std::function<void(Node*)> walk = [&](Node* n) {
+        if (auto* l = dynamic_cast<Label*>(n); l && l->get_text().rfind("持有", 0) == 0)
+            held.push_back(l->get_theme_color("font_color"));
+        for (const auto& c : n->children()) walk(c.get());
+    };
+    walk(popup);
+    ASSERT_EQ(held.size(), 2u);
+    EXPECT_EQ(held[0], Color::from_html("#086b50")) << "the stones cover the price";
+    EXPECT_EQ(held[1], Color::from_html("#a43526")) << "the herbs do not";
+}
+
 // A seated resident's card carries the rising streaks, in a phase of its own number, and
 // they move from frame to frame.
 TEST_F(FacilityScreensTest, ASeatedResidentCarriesStreaksInItsOwnPhase) {
