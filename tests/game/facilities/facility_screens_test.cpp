@@ -562,6 +562,63 @@ TEST_F(FacilityScreensTest, TheBuiltConstructionListScrollsByItsOwnDrag) {
 
 // The generic pages: a locked cave selected shows the rule's reason, and the recipe page
 // offers exactly the one pill its rule takes.
+// The generic caves page: the eighth level's second seat page holds seats 7 and 8 alone, every
+// seat leads to the residents page, and a running job counts down.
+TEST_F(FacilityScreensTest, TheGenericCavesPageSeatsCountdownAndPlan) {
+    Dict& state = host().roster.state;
+    Dict cave = ensure(state, clock).get_array("caves").get_dict(0);
+    game().open_feature("sect_facility", Dict{{"page", "auto"}});
+    session->frames(10);
+    auto* generic = dynamic_cast<SectFacilityDialog*>(dialog());
+    ASSERT_NE(generic, nullptr);
+    auto buttons = [&] {
+        std::vector<Button*> out;
+        std::function<void(Node*)> walk = [&](Node* n) {
+            if (auto* b = dynamic_cast<Button*>(n); b && b->is_visible_in_tree()) out.push_back(b);
+            for (const auto& c : n->children()) walk(c.get());
+        };
+        walk(dialog());
+        return out;
+    };
+    auto button_with = [&](const std::string& text) -> Button* {
+        for (Button* b : buttons())
+            if (b->get_text() == text) return b;
+        return nullptr;
+    };
+    cave.set("level", 8);
+    generic->navigate("caves");
+    session->frames(2);
+    Button* flip = button_with("切换席位页 1/2");
+    ASSERT_NE(flip, nullptr);
+    session->tap_point(flip->get_global_transform().xform(flip->get_size() * 0.5f));
+    session->frames(5);
+    std::vector<std::string> seats;
+    for (Button* b : buttons())
+        if (b->get_text().rfind("[弟子 ", 0) == 0) seats.push_back(b->get_text());
+    EXPECT_EQ(seats, (std::vector<std::string>{"[弟子 7]\n+ 空位", "[弟子 8]\n+ 空位"}));
+    Button* seat = button_with("[弟子 8]\n+ 空位");
+    ASSERT_NE(seat, nullptr);
+    session->tap_point(seat->get_global_transform().xform(seat->get_size() * 0.5f));
+    session->frames(5);
+    EXPECT_EQ(generic->page, "residents");
+
+    // A running job: the title, then the time; after a clock second two spaces between.
+    cave.set("level", 2);
+    state.set("funds", 100000000);
+    ASSERT_EQ(start_cave(state, 0, clock), "");
+    generic->navigate("caves");
+    session->frames(2);
+    auto* countdown = dialog()->find_child_as<Label>("CaveCountdown");
+    ASSERT_NE(countdown, nullptr);
+    const std::string title = "升级中至3级，剩余";
+    EXPECT_EQ(countdown->get_text().rfind(title, 0), 0u) << countdown->get_text();
+    EXPECT_NE(countdown->get_text().substr(title.size(), 1), " ");
+    session->wait(1.2);
+    countdown = dialog()->find_child_as<Label>("CaveCountdown");
+    ASSERT_NE(countdown, nullptr);
+    EXPECT_EQ(countdown->get_text().rfind(title + "  ", 0), 0u) << countdown->get_text();
+}
+
 TEST_F(FacilityScreensTest, TheGenericPagesShowTheRulesAndOfferOnlyWhatTheyAccept) {
     // Only the pages without a pavilion of their own open the generic dialog.
     game().open_feature("sect_facility", Dict{{"page", "residents"}});
