@@ -377,6 +377,101 @@ TEST(XuhaiItems, EverySubstatMatchesItsTable) {
     }
 }
 
+// The loot tables row by row: the ten shapes of each quality with their names and fixed
+// prices, and the 24 small finds with their atlas cells.
+TEST(XuhaiItems, EveryLootMatchesItsTable) {
+    struct Shape {
+        int64_t w, h, tenths;
+    };
+    static const Shape SHAPES[10] = {{1, 1, 10}, {1, 2, 16}, {2, 2, 25}, {2, 3, 32}, {3, 3, 42},
+                                     {3, 4, 50}, {1, 3, 20}, {1, 4, 25}, {2, 4, 39}, {4, 4, 60}};
+    struct Quality {
+        const char* quality;
+        const char* names[10];
+    };
+    static const Quality NORMAL[] = {
+        {"green",
+         {"青萤石核", "雾藤灵茎", "雨蚀龟甲", "风纹石磬", "苍岩兽颅", "云鲸肋骨", "碧竹云节",
+          "苍梧脊木", "风化螭梁", "青岚守山像"}},
+        {"blue",
+         {"寒汐月珠", "澄海珊瑚枝", "望潮铜镜", "潮音古琴", "寒潭龙首", "星潮祭盘", "星纹玉笏",
+          "流云鲲羽", "玄冰鼋甲", "沧海镇潮碑"}},
+        {"purple",
+         {"紫电雷眼", "古修玉冠", "太玄龙印", "紫霄铜灯", "鎏金夔鼓", "古阵星图", "玄雷戒尺",
+          "紫微星旌", "七曜星轮", "太玄镇岳碑"}},
+        {"orange",
+         {"陨火晶瞳", "地炎髓珀", "曜日铜镜", "赤帝玉玺", "焚霞古钟", "陨星天盘", "赤曜晶柱",
+          "金乌尾翎", "金乌翼骨", "地火祝融像"}},
+        {"red",
+         {"劫雷龙睛", "赤虬逆鳞", "真龙灵珀", nullptr, "斩仙剑冢", "太古龙骨", "龙髓天柱",
+          "烛龙尾骨", "九劫雷鼓", "劫火古阵台"}},
+        {"rainbow",
+         {"星渊道种", "诸法仙芽", "飞升玉册", "凌霄凤卵", "天庭神印", "星海虹桥", "天律玉圭",
+          "星河仙卷", "万象天轮", "凌霄天门"}},
+    };
+    const int64_t base[6] = {200, 1000, 5000, 20000, 80000, 300000};
+    Array pool = loot_pool("rainbow");
+    auto find_loot = [&](const std::string& id) { return find_option(pool, id); };
+    for (int q = 0; q < 6; ++q)
+        for (int n = 0; n < 10; ++n) {
+            const std::string id =
+                std::string("loot_") + NORMAL[q].quality + "_" + std::to_string(n + 1);
+            Dict o = find_loot(id);
+            ASSERT_FALSE(o.empty()) << id;
+            // The red fourth shape's name is still a stand-in, to be given its own.
+            if (NORMAL[q].names[n]) EXPECT_EQ(o.get_string("name"), NORMAL[q].names[n]) << id;
+            EXPECT_EQ(o.get_string("quality"), NORMAL[q].quality) << id;
+            EXPECT_EQ(o.get_int("w"), SHAPES[n].w) << id;
+            EXPECT_EQ(o.get_int("h"), SHAPES[n].h) << id;
+            EXPECT_EQ(o.get_int("value"), base[q] * SHAPES[n].tenths / 10) << id;
+            EXPECT_EQ(fixed_loot_price(o), base[q] * SHAPES[n].tenths / 10) << id;
+        }
+    struct Extra {
+        const char* id;
+        const char* name;
+        const char* quality;
+        int64_t price, cell;
+    };
+    static const Extra EXTRA[] = {
+        {"loot_small_green_1", "含露莲蓬", "green", 180, 0},
+        {"loot_small_blue_1", "潮音朱螺", "blue", 900, 1},
+        {"loot_small_purple_1", "霜棱晶簇", "purple", 4500, 2},
+        {"loot_small_orange_1", "苍玉古坠", "orange", 18000, 3},
+        {"loot_small_red_1", "玄鳞金卵", "red", 72000, 4},
+        {"loot_small_rainbow_1", "无尘月珠", "rainbow", 270000, 5},
+        {"loot_small_green_2", "云纹古钱", "green", 220, 6},
+        {"loot_small_blue_2", "青瓷藏露罐", "blue", 1100, 7},
+        {"loot_small_purple_2", "金络灵龟甲", "purple", 5500, 8},
+        {"loot_small_orange_2", "宿云古香炉", "orange", 22000, 9},
+        {"loot_small_red_2", "沧龙遗鳞", "red", 88000, 10},
+        {"loot_small_rainbow_2", "丹霞天晶", "rainbow", 330000, 11},
+        {"loot_small_green_3", "抱石灵芽", "green", 260, 12},
+        {"loot_small_blue_3", "六出寒纹盘", "blue", 1300, 13},
+        {"loot_small_purple_3", "琥珀云纹瓶", "purple", 6500, 14},
+        {"loot_small_orange_3", "回风灵翎", "orange", 26000, 15},
+        {"loot_small_red_3", "素华劫莲", "red", 104000, 16},
+        {"loot_small_rainbow_3", "周天星仪", "rainbow", 390000, 17},
+        {"loot_small_green_4", "金甲虫化石", "green", 300, 18},
+        {"loot_small_blue_4", "朱箍兽牙", "blue", 1500, 19},
+        {"loot_small_purple_4", "裂纹震石", "purple", 7500, 20},
+        {"loot_small_orange_4", "白泽古印", "orange", 30000, 21},
+        {"loot_small_red_4", "曜心炎轮", "red", 120000, 22},
+        {"loot_small_rainbow_4", "太虚灯莲", "rainbow", 450000, 23},
+    };
+    for (const Extra& e : EXTRA) {
+        Dict o = extra_loot_by_id(e.id);
+        ASSERT_FALSE(o.empty()) << e.id;
+        EXPECT_EQ(o.get_string("name"), e.name) << e.id;
+        EXPECT_EQ(o.get_string("quality"), e.quality) << e.id;
+        EXPECT_EQ(o.get_int("price"), e.price) << e.id;
+        EXPECT_EQ(o.get_int("atlas_cell"), e.cell) << e.id;
+        EXPECT_EQ(o.get_int("w"), 1) << e.id;
+        EXPECT_EQ(o.get_int("h"), 1) << e.id;
+        EXPECT_FALSE(find_loot(e.id).empty()) << e.id << " is in the rainbow pool";
+    }
+    EXPECT_TRUE(extra_loot_by_id("loot_green_1").empty());
+}
+
 TEST(XuhaiItems, Substats) {
     // Quality index 0: grade 1 below 0.9, grade 2 from 0.9; index 7: 7 below 0.25, else 8.
     // The roll takes the grade from the first draw, so many seeds cover both branches.
