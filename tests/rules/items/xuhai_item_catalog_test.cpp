@@ -425,6 +425,10 @@ TEST(XuhaiItems, EveryLootMatchesItsTable) {
             EXPECT_EQ(o.get_int("h"), SHAPES[n].h) << id;
             EXPECT_EQ(o.get_int("value"), base[q] * SHAPES[n].tenths / 10) << id;
             EXPECT_EQ(fixed_loot_price(o), base[q] * SHAPES[n].tenths / 10) << id;
+            // Only the weathered beam has no sentence of its own kind.
+            const bool generic =
+                o.get_string("desc").find("是在秘境遗迹中寻得的旧物") != std::string::npos;
+            EXPECT_EQ(generic, id == "loot_green_9") << id << " " << o.get_string("desc");
         }
     struct Extra {
         const char* id;
