@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "core/number_formatter.h"
+#include "engine/effects/canvas_effects.h"
 #include "facilities/facility_module.h"
 #include "facilities/facility_screen_rules.h"
 #include "facilities/facility_text.h"
@@ -53,7 +54,9 @@ TextureButton* small_button(Control* parent, const std::string& text, Rect2 rect
     }
     Label* l = label_at(b, text, Rect2({0, 0}, rect.size), 24, grey ? "#f1f1f1" : "#fff2ca");
     l->set_name("Caption");
-    if (grey) b->modulate = Color(0.55f, 0.55f, 0.55f, 1);
+    // Short of herbs the button turns grey, not dark: it still opens the recipe, which names
+    // the shortage.
+    if (grey) set_subtree_saturation(b, 0.0f);
     return b;
 }
 

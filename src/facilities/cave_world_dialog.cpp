@@ -189,6 +189,14 @@ void CaveWorldDialog::render() {
             sel->set_name("SelectedFrame");
             sel->stretch_mode = StretchMode::Scale;
             if (!sel->texture) paper_panel(sel, Rect2(0, 0, 144, 100), "#00000000", "#f2c14e", 4);
+        } else if (tab->texture_normal) {
+            // The veil is the tab's own picture in black, so it darkens the picture alone and
+            // never its clear corners.
+            TextureRect* veil = picture(tab, "", Rect2(0, 0, 144, 100));
+            veil->set_texture(tab->texture_normal);
+            veil->stretch_mode = StretchMode::Scale;
+            veil->modulate = Color(0, 0, 0, 0.2f);
+            veil->set_name("UnselectedMask");
         } else {
             auto veil = std::make_unique<ColorRect>(Color(0, 0, 0, 0.2f));
             veil->set_name("UnselectedMask");

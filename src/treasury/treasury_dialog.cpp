@@ -365,8 +365,18 @@ bool TreasuryDialog::intercept_pointer(const InputEvent& e) {
 void TreasuryDialog::layout_strips() {
     auto* left = dynamic_cast<Control*>(get_node("LeftTouchStrip"));
     auto* right = dynamic_cast<Control*>(get_node("RightTouchStrip"));
-    if (left) left->set_rect({0, 18, 40, 464});
-    if (right) right->set_rect({711, 18, std::max(0.0f, 750.0f - 711.0f), 464});
+    // The strips reach the visible screen's edges: a window wider than the fitted dialog
+    // scrolls the page from its margins too.
+    float from = 0, to = 750;
+    if (auto* layout = ui::WindowLayoutService::of(get_tree())) {
+        Rect2 view = layout->full_rect();
+        if (view.size.x > 0) {
+            from = to_local(view.position).x;
+            to = to_local(view.position + view.size).x;
+        }
+    }
+    if (left) left->set_rect({from, 18, std::max(0.0f, 40.0f - from), 464});
+    if (right) right->set_rect({711, 18, std::max(0.0f, to - 711.0f), 464});
 }
 
 // ---------------------------------------------------------------- building
@@ -598,8 +608,8 @@ Control* TreasuryDialog::make_card(Control* parent, const Dict& item, const std:
                   Color::from_html("#fff8df"), HAlign::Center, Color::from_html("#8a1d1d"), 2);
     if (zone == "treasury" && item.get_string("facility_material") == "sand")
         add_label(card, "Count", "×" + std::to_string(item.get_int("quantity", 1)),
-                  {0, px.y - 26, px.x - 4, 24}, 20, Color::from_html("#fff8df"), HAlign::Right,
-                  Color::from_html("#000000"), 3);
+                  {0, px.y - 26, px.x - 4, 24}, px.x < 80 ? 14 : 20, Color::from_html("#fff8df"),
+                  HAlign::Right, Color::from_html("#000000"), 3);
     auto* frame = add_art(card, "CheckFrame", CHECK_FRAME_ART, {px.x - 31, px.y - 31, 29, 29},
                           Color::from_html("#fbf4e2"), Color::from_html("#221b14"), 4);
     frame->set_z_index(3);

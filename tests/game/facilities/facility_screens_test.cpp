@@ -67,6 +67,8 @@ class FacilityScreensTest : public GameHostFixture {
         return false;
     }
 
+    static std::string fmt_seat(int i) { return "Content/Seat" + std::to_string(i); }
+
     int64_t clock = T0;
 };
 
@@ -352,6 +354,149 @@ TEST_F(FacilityScreensTest, AFailedSaveRollsTheCaveUpgradeBackAndSaysSo) {
     EXPECT_NE(cave->upgrade_popup(), nullptr) << "the popup stays with its reason";
 }
 
+// The cave world as a player meets it: a locked tab says which realm opens it, the eighth level
+// shows its second seat page, the top level cannot be upgraded, and the upgrade popup shows a
+// crystal card only from the fourth level on, and tells a level changed under it.
+TEST_F(FacilityScreensTest, TheCaveWorldShowsItsSeatsTabsAndUpgradeCosts) {
+    Dict& state = host().roster.state;
+    auto cave = [&] { return ensure(state, clock).get_array("caves").get_dict(0); };
+    auto open_caves = [&] {
+        if (auto* open = dynamic_cast<CaveWorldDialog*>(dialog())) {
+            open->request_close();
+            session->wait(1.0);
+        }
+        game().open_feature("CaveWorld");
+        session->frames(10);
+        return dynamic_cast<CaveWorldDialog*>(dialog());
+    };
+    // A tap on a control of the open dialog, where the player sees it.
+    auto tap_on = [&](const char* path) {
+        auto* c = dialog() ? dialog()->get_node_as<Control>(path) : nullptr;
+        ASSERT_NE(c, nullptr) << path;
+        session->tap_point(c->get_global_transform().xform(c->get_size() * 0.5f));
+        session->frames(10);
+    };
+    auto seat = [&](int i) { return dialog()->get_node_as<BaseButton>(fmt_seat(i)); };
+    cave().set("level", 8);
+    CaveWorldDialog* d = open_caves();
+    ASSERT_NE(d, nullptr);
+    // Unselected tabs are veiled by their own picture in black, not by a box.
+    auto* veil = d->get_node_as<TextureRect>("Content/CaveTab1/UnselectedMask");
+    auto* tab = d->get_node_as<TextureButton>("Content/CaveTab1");
+    ASSERT_TRUE(veil && tab);
+    EXPECT_EQ(veil->texture, tab->texture_normal);
+    EXPECT_EQ(veil->modulate, Color(0, 0, 0, 0.2f));
+    EXPECT_EQ(d->get_node("Content/CaveTab0/UnselectedMask"), nullptr);
+    ASSERT_NE(d->get_node("Content/CaveTab0/SelectedFrame"), nullptr);
+
+    tap_on("Content/CaveTab7");
+    EXPECT_TRUE(tip_shown(std::string("宗门弟子突破") + REALMS[7] + "境界后解锁"));
+    EXPECT_EQ(d->cave_index, 0) << "the selection stays";
+
+    auto* up = d->get_node_as<BaseButton>("Content/Upgrade");
+    ASSERT_NE(up, nullptr);
+    EXPECT_TRUE(up->is_disabled()) << "no level above the eighth";
+    EXPECT_FLOAT_EQ(up->modulate.a, 0.5f);
+    tap_on("Content/SeatPageButton");
+    for (int i = 6; i < 12; ++i) {
+        auto* b = seat(i);
+        ASSERT_NE(b, nullptr) << i;
+        EXPECT_EQ(b->is_disabled(), i >= 8) << i;
+        EXPECT_EQ(b->tooltip_text, i >= 8 ? "洞天最多容纳8位弟子" : "选择入驻弟子") << i;
+    }
+    cave().set("level", 7);
+    d = open_caves();
+    ASSERT_NE(d, nullptr);
+    ASSERT_EQ(cave().get_int("level"), 7);
+    tap_on("Content/SeatPageButton");
+    ASSERT_NE(seat(7), nullptr);
+    EXPECT_TRUE(seat(7)->is_disabled());
+    EXPECT_EQ(seat(7)->tooltip_text, "升级洞天后解锁");
+
+    // Upgrades to the third level cost stones alone, the card centred; from the fourth on a
+    // crystal card stands beside it.
+    struct Case {
+        int level;
+        bool crystal;
+    };
+    for (const Case& c : {Case{2, false}, Case{3, true}}) {
+        cave().set("level", c.level);
+        d = open_caves();
+        ASSERT_NE(d, nullptr);
+        tap_on("Content/Upgrade");
+        ui::SecondaryPopup* popup = d->upgrade_popup();
+        ASSERT_NE(popup, nullptr) << c.level;
+        Control* root = popup->content_root();
+        auto* gold = root->get_node_as<Control>("GoldCostFrame");
+        ASSERT_NE(gold, nullptr) << c.level;
+        EXPECT_EQ(root->get_node("CrystalCostFrame") != nullptr, c.crystal) << c.level;
+        EXPECT_NEAR(gold->get_rect().center().x, c.crystal ? 246 - 112 : 246, 1e-3) << c.level;
+        game().dialogs().close_dialog_node(popup);
+        session->frames(5);
+    }
+    // The level moves under an open popup: the next second says so and confirm is refused.
+    cave().set("level", 2);
+    d = open_caves();
+    tap_on("Content/Upgrade");
+    ASSERT_NE(d->upgrade_popup(), nullptr);
+    cave().set("level", 3);
+    session->wait(1.2);
+    auto* ok = d->upgrade_popup()->content_root()->get_node_as<BaseButton>("ConfirmUpgrade");
+    if (!ok) ok = d->upgrade_popup()->get_node_as<BaseButton>("ConfirmUpgrade");
+    ASSERT_NE(ok, nullptr);
+    EXPECT_TRUE(ok->is_disabled());
+    EXPECT_TRUE(session->visible_text_contains("洞天等级已变化，请重新打开"));
+}
+
+// The pavilion opens on the highest grade its furnace brews; a grade above it only says which
+// furnace unlocks it; a brew short of herbs is grey yet opens its recipe, which says so.
+TEST_F(FacilityScreensTest, TheAlchemyGradesAndAShortBrewAsAPlayerMeetsThem) {
+    Dict& state = host().roster.state;
+    ensure(state, clock).set("furnace", 3);
+    state.set("funds", 100000000);
+    AlchemyDialog::launch(game(), 5);
+    session->frames(10);
+    auto* alchemy = dynamic_cast<AlchemyDialog*>(dialog());
+    ASSERT_NE(alchemy, nullptr);
+    EXPECT_EQ(alchemy->pill_tier, 3);
+    auto tap_on = [&](const std::string& path) {
+        auto* c = dialog() ? dialog()->get_node_as<Control>(path) : nullptr;
+        ASSERT_NE(c, nullptr) << path;
+        session->tap_point(c->get_global_transform().xform(c->get_size() * 0.5f));
+        session->frames(10);
+    };
+    tap_on("Content/Grade4");
+    EXPECT_TRUE(tip_shown(std::string("获取") + FURNACES[3] + "后解锁" + GRADES[3] + "炼制"));
+    EXPECT_EQ(alchemy->pill_tier, 3) << "the grade stays";
+    tap_on("Content/Grade1");
+    ASSERT_EQ(alchemy->pill_tier, 1);
+    // No herbs held: the button is grey, not darkened, and its caption light grey.
+    auto* brew = dialog()->get_node_as<Control>("Content/PillCard0/BrewButton");
+    ASSERT_NE(brew, nullptr);
+    EXPECT_FLOAT_EQ(inherited_saturation(brew), 0.0f);
+    EXPECT_EQ(brew->modulate, Color(1, 1, 1, 1));
+    auto* caption = brew->get_node_as<Label>("Caption");
+    ASSERT_NE(caption, nullptr);
+    EXPECT_EQ(caption->get_theme_color("font_color"), Color::from_html("#f1f1f1"));
+    tap_on("Content/PillCard0/BrewButton");
+    ui::SecondaryPopup* popup = alchemy->recipe_popup();
+    ASSERT_NE(popup, nullptr) << "a grey brew still opens its recipe";
+    EXPECT_TRUE(session->visible_text_contains("药材不足"));
+    auto* ok = popup->find_child_as<BaseButton>("ConfirmBrew");
+    ASSERT_NE(ok, nullptr);
+    EXPECT_TRUE(ok->is_disabled());
+    std::vector<Color> held;
+    std::function<void(Node*)> walk = [&](Node* n) {
+        if (auto* l = dynamic_cast<Label*>(n); l && l->get_text().rfind("持有", 0) == 0)
+            held.push_back(l->get_theme_color("font_color"));
+        for (const auto& c : n->children()) walk(c.get());
+    };
+    walk(popup);
+    ASSERT_EQ(held.size(), 2u);
+    EXPECT_EQ(held[0], Color::from_html("#086b50")) << "the stones cover the price";
+    EXPECT_EQ(held[1], Color::from_html("#a43526")) << "the herbs do not";
+}
+
 // A seated resident's card carries the rising streaks, in a phase of its own number, and
 // they move from frame to frame.
 TEST_F(FacilityScreensTest, ASeatedResidentCarriesStreaksInItsOwnPhase) {
@@ -417,6 +562,63 @@ TEST_F(FacilityScreensTest, TheBuiltConstructionListScrollsByItsOwnDrag) {
 
 // The generic pages: a locked cave selected shows the rule's reason, and the recipe page
 // offers exactly the one pill its rule takes.
+// The generic caves page: the eighth level's second seat page holds seats 7 and 8 alone, every
+// seat leads to the residents page, and a running job counts down.
+TEST_F(FacilityScreensTest, TheGenericCavesPageSeatsCountdownAndPlan) {
+    Dict& state = host().roster.state;
+    Dict cave = ensure(state, clock).get_array("caves").get_dict(0);
+    game().open_feature("sect_facility", Dict{{"page", "auto"}});
+    session->frames(10);
+    auto* generic = dynamic_cast<SectFacilityDialog*>(dialog());
+    ASSERT_NE(generic, nullptr);
+    auto buttons = [&] {
+        std::vector<Button*> out;
+        std::function<void(Node*)> walk = [&](Node* n) {
+            if (auto* b = dynamic_cast<Button*>(n); b && b->is_visible_in_tree()) out.push_back(b);
+            for (const auto& c : n->children()) walk(c.get());
+        };
+        walk(dialog());
+        return out;
+    };
+    auto button_with = [&](const std::string& text) -> Button* {
+        for (Button* b : buttons())
+            if (b->get_text() == text) return b;
+        return nullptr;
+    };
+    cave.set("level", 8);
+    generic->navigate("caves");
+    session->frames(2);
+    Button* flip = button_with("切换席位页 1/2");
+    ASSERT_NE(flip, nullptr);
+    session->tap_point(flip->get_global_transform().xform(flip->get_size() * 0.5f));
+    session->frames(5);
+    std::vector<std::string> seats;
+    for (Button* b : buttons())
+        if (b->get_text().rfind("[弟子 ", 0) == 0) seats.push_back(b->get_text());
+    EXPECT_EQ(seats, (std::vector<std::string>{"[弟子 7]\n+ 空位", "[弟子 8]\n+ 空位"}));
+    Button* seat = button_with("[弟子 8]\n+ 空位");
+    ASSERT_NE(seat, nullptr);
+    session->tap_point(seat->get_global_transform().xform(seat->get_size() * 0.5f));
+    session->frames(5);
+    EXPECT_EQ(generic->page, "residents");
+
+    // A running job: the title, then the time; after a clock second two spaces between.
+    cave.set("level", 2);
+    state.set("funds", 100000000);
+    ASSERT_EQ(start_cave(state, 0, clock), "");
+    generic->navigate("caves");
+    session->frames(2);
+    auto* countdown = dialog()->find_child_as<Label>("CaveCountdown");
+    ASSERT_NE(countdown, nullptr);
+    const std::string title = "升级中至3级，剩余";
+    EXPECT_EQ(countdown->get_text().rfind(title, 0), 0u) << countdown->get_text();
+    EXPECT_NE(countdown->get_text().substr(title.size(), 1), " ");
+    session->wait(1.2);
+    countdown = dialog()->find_child_as<Label>("CaveCountdown");
+    ASSERT_NE(countdown, nullptr);
+    EXPECT_EQ(countdown->get_text().rfind(title + "  ", 0), 0u) << countdown->get_text();
+}
+
 TEST_F(FacilityScreensTest, TheGenericPagesShowTheRulesAndOfferOnlyWhatTheyAccept) {
     // Only the pages without a pavilion of their own open the generic dialog.
     game().open_feature("sect_facility", Dict{{"page", "residents"}});

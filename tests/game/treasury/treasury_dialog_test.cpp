@@ -30,6 +30,7 @@
 #include "ui/dialog_stack.h"
 #include "ui/secondary_popup.h"
 #include "ui/text_styling.h"
+#include "ui/window_layout_service.h"
 #include "xuhai_gear/cargo_grid_view.h"
 #include "xuhai_gear/xuhai_loadout_caption_rules.h"
 
@@ -551,6 +552,51 @@ TEST_F(TreasuryScreenTest, ADragShowsWhereItWouldLand) {
     EXPECT_EQ(find(1).get_int("gx"), 5);
     auto* after = dynamic_cast<Control*>(dialog()->find_child(DROP_GHOST_NAME, true));
     EXPECT_TRUE(!after || !after->is_visible_in_tree()) << "gone with the drag";
+}
+
+// A sand stack tells its count as "×n", small on a card one cell wide; and on a window wider
+// than the fitted dialog the side strips reach the window's edges, so its margins scroll too.
+TEST_F(TreasuryScreenTest, SandCountsAndStripsToTheWindowsEdges) {
+    Dict lying = item(1, "facility_sand_1", 0, 0, 0);
+    lying.set("facility_material", "sand");
+    lying.set("quantity", 37);
+    Dict standing = item(2, "facility_sand_1", 0, 3, 0);
+    standing.set("facility_material", "sand");
+    standing.set("quantity", 5);
+    standing.set("storage_w", 1);
+    standing.set("storage_h", 2);
+    put({lying, standing});
+    auto* layout = ui::WindowLayoutService::of(&session->driver().tree());
+    ASSERT_NE(layout, nullptr);
+    layout->set_visible_rect({-200, 0, 1150, 1334});
+    open();
+    struct Case {
+        const char* card;
+        const char* text;
+        int font;
+    };
+    for (const Case& c : {Case{"TreasuryItem_1", "×37", 20}, Case{"TreasuryItem_2", "×5", 14}}) {
+        auto* count =
+            dialog()->get_node_as<Label>(std::string("PageView/PageContent/") + c.card + "/Count");
+        ASSERT_NE(count, nullptr) << c.card;
+        EXPECT_EQ(count->get_text(), c.text) << c.card;
+        EXPECT_EQ(count->get_theme_font_size("font_size"), c.font) << c.card;
+    }
+    auto* left = dialog()->get_node_as<Control>("LeftTouchStrip");
+    auto* right = dialog()->get_node_as<Control>("RightTouchStrip");
+    ASSERT_TRUE(left && right);
+    const Rect2 window = layout->full_rect();
+    EXPECT_NEAR(left->get_global_rect().position.x, window.position.x, 0.5f);
+    EXPECT_NEAR(right->get_global_rect().end().x, window.end().x, 0.5f);
+    EXPECT_NEAR(left->get_rect().end().x, 40, 1e-3);
+    EXPECT_NEAR(right->get_rect().position.x, 711, 1e-3);
+    // A drag in the window's margin beside the dialog scrolls the page.
+    const Vector2 margin{(window.position.x + dialog()->get_global_rect().position.x) / 2,
+                         at({0, 300}).y};
+    ASSERT_LT(margin.x, at({0, 0}).x);
+    session->drag(margin, margin - Vector2{0, 120}, 10);
+    session->frames(3);
+    EXPECT_GT(dialog()->scroll_offset(), 40);
 }
 
 // An eight-row hold shows six: a drag on its cells, or on the strip beside it, scrolls it.
