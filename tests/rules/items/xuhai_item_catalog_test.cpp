@@ -403,7 +403,7 @@ TEST(XuhaiItems, EveryLootMatchesItsTable) {
          {"陨火晶瞳", "地炎髓珀", "曜日铜镜", "赤帝玉玺", "焚霞古钟", "陨星天盘", "赤曜晶柱",
           "金乌尾翎", "金乌翼骨", "地火祝融像"}},
         {"red",
-         {"劫雷龙睛", "赤虬逆鳞", "真龙灵珀", nullptr, "斩仙剑冢", "太古龙骨", "龙髓天柱",
+         {"劫雷龙睛", "赤虬逆鳞", "真龙灵珀", "沧溟兽心", "斩仙剑冢", "太古龙骨", "龙髓天柱",
           "烛龙尾骨", "九劫雷鼓", "劫火古阵台"}},
         {"rainbow",
          {"星渊道种", "诸法仙芽", "飞升玉册", "凌霄凤卵", "天庭神印", "星海虹桥", "天律玉圭",
@@ -418,8 +418,8 @@ TEST(XuhaiItems, EveryLootMatchesItsTable) {
                 std::string("loot_") + NORMAL[q].quality + "_" + std::to_string(n + 1);
             Dict o = find_loot(id);
             ASSERT_FALSE(o.empty()) << id;
-            // The red fourth shape's name is still a stand-in, to be given its own.
-            if (NORMAL[q].names[n]) EXPECT_EQ(o.get_string("name"), NORMAL[q].names[n]) << id;
+            // The red fourth shape's stand-in place name reads as ours, 沧溟.
+            EXPECT_EQ(o.get_string("name"), NORMAL[q].names[n]) << id;
             EXPECT_EQ(o.get_string("quality"), NORMAL[q].quality) << id;
             EXPECT_EQ(o.get_int("w"), SHAPES[n].w) << id;
             EXPECT_EQ(o.get_int("h"), SHAPES[n].h) << id;
