@@ -33,6 +33,7 @@
 #include "shell/settings_dialog.h"
 #include "shell/shell_services.h"
 #include "shell/text_catalog.h"
+#include "ui/button_feedback.h"
 #include "ui/floating_gain.h"
 #include "ui/modal_backdrop_service.h"
 #include "ui/name_edit_dialog.h"
@@ -156,6 +157,8 @@ void GameHost::on_ready() {
     SceneTree* tree = get_tree();
     if (!ui::WindowLayoutService::of(tree)) ui::WindowLayoutService::install(*tree);
     ui::ModalBackdropService::install(*tree);
+    // Buttons that services and effect layers add outside the screen's root are prepared too.
+    ui::install_button_tree_hook(tree);
     install_sound();
     tree->back_requested.connect_bound(life_token(), [this] { handle_back_request(); });
     tree->app_paused.connect_bound(life_token(), [this] { on_app_paused(); });

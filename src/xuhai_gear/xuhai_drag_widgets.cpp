@@ -4,6 +4,7 @@
 
 #include "engine/input.h"
 #include "engine/scene_tree.h"
+#include "ui/button_feedback.h"
 #include "ui/widget_factory.h"
 #include "xuhai_gear/xuhai_storage_rules.h"
 
@@ -14,6 +15,10 @@ namespace veltmar::xuhai_gear {
 XuhaiLootDragItem::XuhaiLootDragItem() {
     focus_mode = FocusMode::None;
     clip_contents = true;
+    // Its own timing tells a double click and its own zoom answers a press: the buttons'
+    // press limit would eat the second tap, and their press effect would fight the zoom.
+    ui::set_meta_flag(this, ui::SKIP_CLICK_RATE_LIMIT);
+    set_meta("skip_wuxia_impact", true);
     pressed.connect([this] { clicked(); });
 }
 

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cmath>
 #include <functional>
+#include <span>
 #include <sstream>
 #include <thread>
 
@@ -231,6 +232,119 @@ TEST_F(MainScreenTest, TheAmbientGlowsDrawAdditively) {
     }
     EXPECT_EQ(glows, 9);
     EXPECT_EQ(motes, 41);
+}
+
+// The stacking of both views as a player meets it: each node's layer and whether a tap stops
+// on it. Where the view departs from a plain row it says why beside the row.
+struct LayerCase {
+    const char* path;
+    int layer;
+    MouseFilter input;  // Pass means "left as built"
+};
+
+// How many rows the layout has a node for.
+size_t expect_layers(MainScreen& screen, std::span<const LayerCase> rows) {
+    size_t found = 0;
+    for (const LayerCase& r : rows) {
+        Control* c = screen.main_screen_control(r.path);
+        if (!c) continue;  // a layout may leave a node out
+        ++found;
+        EXPECT_EQ(c->get_z_index(), r.layer) << r.path;
+        if (r.input != MouseFilter::Pass) EXPECT_EQ(c->mouse_filter, r.input) << r.path;
+    }
+    return found;
+}
+
+TEST_F(MainScreenTest, BothViewsStackTheirNodesByTheLayerTable) {
+    constexpr MouseFilter stops = MouseFilter::Stop, passes = MouseFilter::Ignore,
+                          kept = MouseFilter::Pass;
+    constexpr LayerCase main_rows[] = {
+        {"MapArea", 0, passes},
+        {"MapArea/TimePanel", 30, passes},
+        {"MapArea/TimePanel/TimeFrame", 30, passes},
+        {"MapArea/TimePanel/TimeDateLabel", 31, passes},
+        {"MapArea/TimePanel/TimeStatusButton", 32, passes},
+        {"MapArea/TimePanel/TimePlayPauseButton", 32, stops},
+        {"ZoomBar", 30, passes},
+        {"ZoomProgress", 30, passes},
+        {"ZoomLabel", 31, passes},
+        {"ZoomHandle", 32, stops},
+        {"ZoomPlusButton", 32, stops},
+        {"ZoomMinusButton", 32, stops},
+        // The plate and its name hide the map under them: a tap there must not reach a card.
+        {"SectNameFrame", 30, stops},
+        {"SectLabel", 31, stops},
+        {"EditNameButton", 32, stops},
+        // The month's power pill flies behind the gear.
+        {"SettingsButton", 84, stops},
+        {"WelfareButton", 32, stops},
+        {"SignInButton", 32, stops},
+        {"ImmortalBlessingButton", 32, stops},
+        {"RelicCollectionButton", 32, stops},
+        {"YunyouTreasureButton", 32, stops},
+        // (The task shortcut comes with the task feature, which this fixture leaves out.)
+        {"FormationShortcutButton", 32, stops},
+        {"BatchBreakthroughShortcutButton", 32, stops},
+        {"SpiritVeinShortcutButton", 32, stops},
+        {"YunyouShortcutButton", 32, stops},
+        {"BottomFrame", 70, passes},
+        {"BottomTabs", 71, passes},
+        {"BottomTabs/XunyuanButtonEffect", 0, passes},
+        {"BottomTabs/SectButton", 72, stops},
+        {"BottomTabs/WarehouseButton", 72, stops},
+        {"BottomTabs/XunyuanButton", 72, stops},
+        {"BottomTabs/TrainButton", 72, stops},
+        {"BottomTabs/FightButton", 72, stops},
+        {"TopFrame", 80, passes},
+        {"RankButton", 81, stops},
+        {"RankTitle", 82, passes},
+        {"StarLayer", 82, passes},
+        {"Resources", 83, passes},
+        {"BattlePowerFrame", 81, passes},
+        {"BattlePowerValue", 82, passes},
+    };
+    add_members(2);
+    screen->show_main_screen();
+    driver.frame();
+    ASSERT_NE(screen->main_screen(), nullptr);
+    EXPECT_EQ(screen->main_screen()->get_z_index(), 0);
+    EXPECT_EQ(screen->map_layer()->get_z_index(), 0);
+    EXPECT_EQ(screen->connector_layer()->get_z_index(), 6);
+    EXPECT_EQ(expect_layers(*screen, main_rows), std::size(main_rows));
+    for (const char* name : {"MainScreenFlyingRoles", "MainAmbientParticles"}) {
+        auto* deco = to_control(screen->main_screen_node("MapArea")->get_node(name));
+        ASSERT_NE(deco, nullptr) << name;
+        EXPECT_FALSE(deco->z_as_relative) << name;
+        EXPECT_EQ(deco->get_z_index(), std::string_view(name) == "MainScreenFlyingRoles" ? 1 : 5);
+    }
+
+    constexpr LayerCase home_rows[] = {
+        // Stretched over the whole window, it sits one below the layout's own pictures.
+        {"Background", -1, passes},       {"CloudLayer", 5, passes},
+        {"Buildings", 10, passes},        {"ReturnButton", 72, stops},
+        {"TopFrame", 80, passes},         {"RankButton", 81, stops},
+        {"RankTitle", 82, passes},        {"StarLayer", 82, passes},
+        {"Resources", 83, passes},        {"BattlePowerFrame", 81, passes},
+        {"BattlePowerValue", 82, passes},
+    };
+    ASSERT_TRUE(driver.tap(path_of(screen->main_screen_node("BottomTabs/SectButton"))).ok);
+    ASSERT_EQ(host->view(), MainView::SECT_HOME);
+    EXPECT_EQ(expect_layers(*screen, home_rows), std::size(home_rows));
+    for (const char* b :
+         {"ZongmenHall", "CaveWorld", "SpiritProduct", "ForgePavilion", "AlchemyPavilion"}) {
+        const std::string base = std::string("Buildings/") + b;
+        ASSERT_NE(screen->main_screen_control(base), nullptr) << base;
+        const LayerCase rows[] = {{"", 10, passes},
+                                  {"/Glow", 0, passes},
+                                  {"/BuildingButton", 1, stops},
+                                  {"/ForgeFireAnimation", 2, kept},
+                                  {"/NamePlate", 3, passes}};
+        for (const LayerCase& r : rows) {
+            const std::string path = base + r.path;
+            const LayerCase one[] = {{path.c_str(), r.layer, r.input}};
+            expect_layers(*screen, one);
+        }
+    }
 }
 
 TEST_F(MainScreenTest, LockedSectTabShowsTheGateAndParksNothing) {

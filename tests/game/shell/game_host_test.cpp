@@ -237,6 +237,34 @@ TEST_F(GameHostTest, MonthsRunOnlyWhileTimeRuns) {
     EXPECT_EQ(host().roster.state.get_int("month", 0), 4);
 }
 
+// A button made outside the screen's root, by a service or an effect's own layer, is
+// rate-limited and pressed like every other, once; one marked so keeps only the rate limit.
+TEST_F(GameHostTest, ButtonsAddedOutsideTheRootAreStillPrepared) {
+    found_sect();
+    Node* tree_root = session->driver().tree().root();
+    auto layer = std::make_unique<Node>("DetachedEffectLayer");
+    auto* plain = layer->add_child(std::make_unique<Button>());
+    auto* marked = layer->add_child(std::make_unique<TextureButton>());
+    marked->set_meta("skip_wuxia_impact", true);
+    tree_root->add_child(std::move(layer));
+    // Prepared at the end of the frame, after its builder configured it.
+    EXPECT_EQ(ui::button_rate_limiter(plain), nullptr);
+    session->wait(0.1);
+    EXPECT_NE(ui::button_rate_limiter(plain), nullptr);
+    EXPECT_NE(ui::button_impact(plain), nullptr);
+    EXPECT_NE(ui::button_rate_limiter(marked), nullptr);
+    EXPECT_EQ(ui::button_impact(marked), nullptr);
+    // Prepared again by a dialog's own pass, it still carries one of each.
+    ui::prepare_buttons_in_tree(plain);
+    int limiters = 0, impacts = 0;
+    for (const auto& c : plain->children()) {
+        limiters += dynamic_cast<ui::ButtonClickRateLimiter*>(c.get()) != nullptr;
+        impacts += dynamic_cast<ui::ButtonImpactEffect*>(c.get()) != nullptr;
+    }
+    EXPECT_EQ(limiters, 1);
+    EXPECT_EQ(impacts, 1);
+}
+
 TEST_F(GameHostTest, QuittingBeforeTheSectIsFoundedWritesNoSave) {
     session->start();
     session->run_until_loaded();

@@ -27,6 +27,7 @@
 #include "treasury/slot_view_rules.h"
 #include "treasury/treasury_dialog.h"
 #include "treasury/treasury_rules.h"
+#include "ui/button_feedback.h"
 #include "ui/dialog_stack.h"
 #include "ui/secondary_popup.h"
 #include "ui/text_styling.h"
@@ -1109,6 +1110,7 @@ TEST_F(TreasuryScreenTest, RelicsInTheTreasury) {
     session->frames(3);
     EXPECT_EQ(state().get_array("inventory_items").size(), 4u);
     EXPECT_EQ(dialog()->selected_ids().size(), 4u) << "cancelling keeps the selection";
+    session->wait(ui::DEFAULT_INTERVAL_SECONDS);  // past the button's rate limit
     tap("ConfirmSellButton");
     ASSERT_TRUE(session->tap_text("确定", why)) << why;
     session->frames(5);

@@ -15,6 +15,7 @@
 #include "items/formation_catalog.h"
 #include "shell/game_host.h"
 #include "shell/host.h"
+#include "ui/button_feedback.h"
 #include "ui/window_layout_service.h"
 #include "xuhai/xuhai_route_catalog.h"
 #include "xuhai_gear/cargo_grid_view.h"
@@ -156,6 +157,8 @@ TEST_F(XuhaiPrepLayoutTest, APickWhoseSaveFailsLeavesThePickerOpen) {
     EXPECT_EQ(game().shown_tips().back(), EQUIP_SAVE_FAILED_TIP);
 
     mend_saves();
+    // A second press past the button's rate limit.
+    session->wait(ui::DEFAULT_INTERVAL_SECONDS);
     ASSERT_TRUE(session->tap_path(pick, reason)) << reason;
     frames_until_saved();
     session->frames(5);
