@@ -436,7 +436,14 @@ void GameHost::update(double delta) {
         if (f->frame) f->frame(*this, delta);
     // The power number and the chatter run on the frame clock in every view.
     main_screen_->advance_frame(delta);
-    monitor_gameplay_autosave(h, delta);
+    // The autosave decides at the frame's end, once the world's clock has moved: a save whose
+    // copy runs out of its budget is finished in frames of no time, so it copies the same
+    // game as one that fits in the frame (else it held the month timer a frame short).
+    struct AutosaveAtEnd {
+        Host& h;
+        double delta;
+        ~AutosaveAtEnd() { monitor_gameplay_autosave(h, delta); }
+    } autosave_at_end{h, delta};
     poll_background_saves(h);
     if (back_waits_for_save_ && !background_saves_pending(h)) {
         back_waits_for_save_ = false;

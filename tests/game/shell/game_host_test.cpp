@@ -468,6 +468,30 @@ TEST_F(GameHostTest, TheDeleteQuestionIsASecondaryPopupOfItsOwnHeight) {
     EXPECT_EQ(host().screen_mode, ScreenMode::MAIN);
 }
 
+// An autosave copies the game as its frame leaves it, the month clock moved: a save whose
+// copy outruns its budget is finished in frames of no time after that frame, so one that fits
+// must copy the same month timer (else a replay on a busy machine reads back another save).
+TEST_F(GameHostTest, AnAutosaveCopiesTheMonthTimerItsFrameEndsWith) {
+    found_sect();
+    session->wait(1.0);
+    ASSERT_FALSE(world_time_stopped(host()));
+    host().roster.state.set("funds", host().roster.state.get_int("funds", 0) + 1);
+    double live = -1.0;
+    for (int i = 0; i < 600 && live < 0.0; ++i) {
+        session->frames(1);
+        if (host().persistence.autosave_worker) live = host().month_timer;
+    }
+    ASSERT_GE(live, 0.0) << "no autosave started";
+    finish_gameplay_autosave(host(), true);
+    AuthenticatedSave reader(platform::real_file_system());
+    reader.set_user_root(platform::user_dir());
+    const Dict saved = reader.read_save(host().save_path);
+    ASSERT_FALSE(saved.empty()) << reader.error;
+    EXPECT_EQ(saved.get_dict("state").get_int("funds", -1),
+              host().roster.state.get_int("funds", -2));
+    EXPECT_DOUBLE_EQ(saved.get_float("month_timer", -1.0), live);
+}
+
 TEST_F(GameHostTest, ARewardFlightStopsTheMonthClockUntilItLands) {
     found_sect();
     int dismissed = 0;
