@@ -15,7 +15,7 @@ namespace reward_texts_test {
 const char* const DISCOURSES[] = {"论道", "之理"};
 const char* const NO_DISCOURSE[] = {"论道会"};
 // A principle or a pattern worked out ("推出其中火理", "推出潮声变调的规律") is one too.
-const char* const WORKED_OUT[] = {"推出", "推算出"};
+const char* const WORKED_OUT[] = {"推出", "推算出", "推敲出", "琢磨出", "想通"};
 const char* const PRINCIPLES[] = {"理", "规律"};
 
 void discourse_contradictions(std::string_view text, const Dict& reward, const Teller& teller,

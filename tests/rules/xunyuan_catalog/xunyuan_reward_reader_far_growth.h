@@ -97,10 +97,8 @@ void far_or_settled_growth_contradictions(std::string_view text, const Dict& rew
 // pays 悟性 or cultivation, or the text tells the growth it pays.
 const char* const INSIGHTS_READ[] = {"读出", "细述", "识得", "认得几"};
 const char* const TALES[] = {"旧事", "往事", "来历"};
-// A principle worked out ("推出其中火理") or a pattern or knack worked out or seen ("推出潮声变调
-// 的规律", "看清开合的规律", "看出雾气流转的门道") is one too.
-const char* const FAR_PRINCIPLE_WORKED_OUT[] = {"推出", "推敲出", "想通"};
-const char32_t PRINCIPLE = U'理';
+// A pattern or knack worked out or seen ("看清开合的规律", "看出雾气流转的门道") is one too (a
+// principle worked out is the discourse rule's).
 const char* const PATTERN_SEEN[] = {"推出", "推算出", "看清", "看出", "摸清"};
 const char* const PATTERNS[] = {"规律", "门道"};
 
@@ -123,12 +121,6 @@ void read_insight_contradictions(std::string_view text, const Dict& reward, cons
                     out.push_back("“" + utf8_encode(clause) +
                                   "”: an insight read, but the reward raises neither 悟性 nor "
                                   "cultivation and the text tells no growth it pays");
-        for (const char* word : FAR_PRINCIPLE_WORKED_OUT)
-            if (const size_t at = clause.find(u32(word));
-                at != std::u32string::npos && clause.find(PRINCIPLE, at) != std::u32string::npos)
-                out.push_back("“" + utf8_encode(clause) +
-                              "”: a principle worked out, but the reward raises neither 悟性 nor "
-                              "cultivation and the text tells no growth it pays");
         for (const char* word : PATTERN_SEEN)
             for (const char* pattern : PATTERNS)
                 if (const size_t at = clause.find(u32(word));

@@ -79,10 +79,6 @@ bool opens_with_growth(const std::u32string& clause) {
     return false;
 }
 
-// A principle worked out ("推出其中火理", "推出潮声变调的规律") is an insight: 悟性 or cultivation,
-// or a growth the text tells that the reward pays.
-const char* const PRINCIPLE_WORKED_OUT[] = {"推出", "推敲出", "琢磨出"};
-
 // Lessons in words the reader's lesson tables miss: a method told at length ("细述了新丹的炼法"),
 // a lecture noted and chewed over.
 const char* const MORE_LESSONS_TOLD[][2] = {
@@ -137,14 +133,6 @@ void remnant_contradictions(std::string_view text, const Dict& reward, const Dic
         for (const std::string& key : more_growths(clause))
             if (!item && !granted(reward, "stats/" + key))
                 out.push_back(where + key + " told grown, but the reward does not raise it");
-        for (const char* word : PRINCIPLE_WORKED_OUT)
-            if (const size_t at = clause.find(u32(word));
-                !insight_paid && at != std::u32string::npos &&
-                (clause.find(U'理', at) != std::u32string::npos ||
-                 clause.find(U"规律", at) != std::u32string::npos))
-                out.push_back(where +
-                              "a principle worked out, but the reward raises neither 悟性 nor "
-                              "cultivation and the text tells no growth it pays");
         for (const auto& [verb, object] : MORE_LESSONS_TOLD)
             if (!insight_paid && clause.find(u32(verb)) != std::u32string::npos &&
                 clause.find(u32(object)) != std::u32string::npos)
