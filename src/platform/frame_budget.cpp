@@ -21,7 +21,7 @@ int64_t FrameBudget::now() const {
 }
 
 bool FrameBudget::no() {
-    note_work_left();
+    if (notes_) note_work_left();
     return false;
 }
 

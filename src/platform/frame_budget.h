@@ -20,6 +20,14 @@ class FrameBudget {
     explicit FrameBudget(int64_t usec);
     FrameBudget(int64_t usec, Clock clock, void* context);
     static FrameBudget unbounded() { return FrameBudget(-1); }
+    // Housekeeping whose rest waits for the next frame's end without changing anything a
+    // player or a script meets (the renderer's copies let go): a no notes nothing, so a slow
+    // machine gives a seeded run no frames of its own that a fast one does not.
+    static FrameBudget unnoted(int64_t usec) {
+        FrameBudget b(usec);
+        b.notes_ = false;
+        return b;
+    }
 
     // Asked with work still to do: whether the next piece may start (the time used is under
     // the share). A no notes the work left.
@@ -42,6 +50,7 @@ class FrameBudget {
     int64_t start_ = 0;
     int64_t share_ = -1;
     int64_t last_ask_ = 0;
+    bool notes_ = true;
 };
 
 }  // namespace veltmar::platform

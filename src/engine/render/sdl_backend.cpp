@@ -67,7 +67,7 @@ void SdlBackend::after_frame() {
         frames_since_trim_ = 0;
         trim_textures();
     } else if (textures_let_go() != let_go_seen_) {
-        platform::FrameBudget budget(PICTURES_GONE_USEC);
+        platform::FrameBudget budget = platform::FrameBudget::unnoted(PICTURES_GONE_USEC);
         drop_pictures_gone(budget);
     }
 }

@@ -8,6 +8,7 @@
 #include "engine/render/font.h"
 #include "engine/render/renderer.h"
 #include "engine/render/rich_text.h"
+#include "platform/clock.h"
 #include "render_test_support.h"
 
 namespace veltmar {
@@ -356,6 +357,29 @@ TEST_F(CaptureTest, APictureLetGoTakesItsUploadAndCopiesWithIt) {
     render(shown);
     EXPECT_EQ(renderer->last_frame_stats().texture_uploads, 0);
     EXPECT_EQ(renderer->held_pixel_bytes(), kept_bytes);
+}
+
+// Dropping them is the renderer's own housekeeping: what a frame's share leaves waits for the
+// next frame's end, and no frames of a seeded run's own are asked for it (a slow machine got
+// one more frame after the founding than a fast one, and its replay told another story).
+TEST_F(CaptureTest, PicturesLetGoAskNoFramesOfTheRunsOwn) {
+    renderer->set_draws_changes_only(false);
+    std::vector<TextureRef> many;
+    DrawList all;
+    for (int i = 0; i < 4000; ++i) {
+        many.push_back(Texture::create(Image::create(2, 2, Color(0.5f, 0.5f, 0.5f, 1)), "dot"));
+        all.draw_texture_rect(many.back(), {float(i % 100) * 2, float(i / 100) * 2, 2, 2});
+    }
+    render(all);
+    all = DrawList{};
+    many.clear();
+    platform::take_work_left();
+    DrawList none;
+    for (int frame = 0; frame < 40 && renderer->held_pixel_bytes() > 0; ++frame) {
+        render(none);
+        EXPECT_FALSE(platform::take_work_left()) << "frame " << frame;
+    }
+    EXPECT_EQ(renderer->held_pixel_bytes(), 0u) << "all dropped within the frames after";
 }
 
 // An added glow that scales its picture is blitted from a kept copy with its blend and its

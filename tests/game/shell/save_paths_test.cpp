@@ -9,12 +9,15 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <sstream>
 #include <thread>
+#include <vector>
 
 #include "core/record_io.h"
 #include "engine/headless_driver.h"
@@ -565,6 +568,30 @@ TEST_F(SavePathsTest, CapturesAndDumpsThatCannotBeWrittenFailAndLeaveNoPartFile)
     }
 }
 
+// Two dumps the same byte for byte. On a difference it names the first lines that differ:
+// gtest's own line diff of two dumps this long needs gigabytes.
+::testing::AssertionResult same_dump(const std::string& a, const std::string& b) {
+    if (a == b) return ::testing::AssertionSuccess();
+    auto lines = [](const std::string& text) {
+        std::vector<std::string> out;
+        std::istringstream in(text);
+        for (std::string line; std::getline(in, line);) out.push_back(line);
+        return out;
+    };
+    const std::vector<std::string> la = lines(a), lb = lines(b);
+    auto failure = ::testing::AssertionFailure();
+    failure << "sizes " << a.size() << " and " << b.size() << ", lines " << la.size() << " and "
+            << lb.size();
+    int shown = 0;
+    for (size_t i = 0; i < std::min(la.size(), lb.size()) && shown < 4; ++i) {
+        if (la[i] == lb[i]) continue;
+        failure << "\nline " << i + 1 << ":\n  " << la[i].substr(0, 200) << "\n  "
+                << lb[i].substr(0, 200);
+        ++shown;
+    }
+    return failure;
+}
+
 // A seeded run replays byte for byte, its wall clock included; another seed is another game.
 TEST_F(SavePathsTest, SeededRunsReplayExactly) {
     session.reset();
@@ -583,8 +610,8 @@ TEST_F(SavePathsTest, SeededRunsReplayExactly) {
     };
     const std::string first = dump("42", 1);
     ASSERT_NE(first.find("\"month\""), std::string::npos);
-    EXPECT_EQ(dump("42", 2), first);
-    EXPECT_NE(dump("43", 3), first);
+    EXPECT_TRUE(same_dump(dump("42", 2), first));
+    EXPECT_FALSE(same_dump(dump("43", 3), first));
 }
 
 // A folder another game holds: a second start says so, exits 1 and touches nothing.
