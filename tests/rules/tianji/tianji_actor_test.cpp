@@ -6,7 +6,9 @@
 
 #include <set>
 
+#include "core/utf8.h"
 #include "people/cultivation_rules.h"
+#include "people/spirit_root_rules.h"
 #include "tianji/tianji_equipment_rules.h"
 #include "tianji/tianji_innate_rules.h"
 #include "tianji/tianji_story_rules.h"
@@ -149,6 +151,80 @@ TEST(TianjiActors, PostsTalentNamesAndNames) {
         // Two or three characters: a surname and a given name.
         EXPECT_GE(p.get_string("name").size(), 6u);
     }
+}
+
+// A new person's identity comes from the world rolls of its id: surname and given name from
+// the tables (a reserve member takes the first character of its given name and the second of
+// another), gender by the parity of its identity hash, its spirit root and lifespan factor;
+// a reserve member is 执事 exactly when its office roll is 0.
+TEST(TianjiActors, IdentityOfANewPersonFromTheRolls) {
+    Staged s;
+    const TianjiCatalog& c = catalog();
+    int stewards = 0, disciples = 0;
+    std::vector<std::pair<int, int>> people = {{12, 0}, {12, 4}, {-1, 7}, {30, 9}};
+    for (int slot = RESERVE_SLOT; slot < RESERVE_SLOT + 60; ++slot) people.push_back({5, slot});
+    for (const auto& [sect, slot] : people) {
+        const Dict actor = s.system.make_actor(sect, sect < 0 ? 4 : 2, slot, 0, 0, true);
+        const std::string id = actor.get_string("id");
+        SCOPED_TRACE(id);
+        const Dict p = s.system.person_for(actor, false);
+        const std::string surname =
+            c.surnames[static_cast<size_t>(s.system.event_roll(id, "surname", 0, 25))];
+        const std::string given =
+            c.given[static_cast<size_t>(s.system.event_roll(id, "given", 0, 40))];
+        if (slot < RESERVE_SLOT) {
+            EXPECT_EQ(p.get_string("name"), surname + given);
+        } else {
+            const std::string second =
+                c.given[static_cast<size_t>(s.system.event_roll(id, "second_given_v7", 0, 40))];
+            EXPECT_EQ(p.get_string("name"),
+                      surname + utf8_substr(given, 0, 1) + utf8_substr(second, 1, 1));
+            const bool steward = s.system.event_roll(id, "member_office_v7", 0, 10) == 0;
+            EXPECT_EQ(p.get_string("member_post"), steward ? "执事" : "弟子");
+            (steward ? stewards : disciples) += 1;
+        }
+        const std::string identity = "2024|" + id;  // the staged world's seed
+        EXPECT_EQ(p.get_string("gender"),
+                  TianjiSystem::identity_hash(identity) % 2 == 0 ? "女" : "男");
+        const int64_t root = s.system.event_roll(id, "root", 0, 5);
+        EXPECT_EQ(p.get_int("mentorship_index"), root);
+        EXPECT_EQ(p.get_string("mentorship"),
+                  std::string(people::MENTORSHIP_TIERS[static_cast<size_t>(root)]));
+        EXPECT_DOUBLE_EQ(
+            p.get_float("lifespan_factor"),
+            0.94 + static_cast<double>(s.system.event_roll(id, "lifespan", 0, 13)) / 100.0);
+    }
+    EXPECT_GT(stewards, 0);
+    EXPECT_GT(disciples, 0);
+}
+
+// Front-runner stars add to every refinement entry of the person, up to (realm + 1) x 5.
+TEST(TianjiActors, FrontRunnerStarsRaiseRefinementUpToTheRealmCap) {
+    Staged s;
+    int capped = 0, raised = 0;
+    for (int step : {3, 120}) {
+        Dict actor = s.system.make_actor(-1, 4, 40, 0, 0, true);
+        actor.set("step", step);
+        actor.set("power", 0);
+        const Dict plain =
+            s.system.person_for(actor, false).get_dict("facility_refinement").duplicate(true);
+        const int64_t realm = people::cultivation_indices_from_step(step).realm;
+        ASSERT_FALSE(plain.empty());
+        for (int stars : {8, 4}) {
+            SCOPED_TRACE(std::to_string(step) + " " + std::to_string(stars));
+            actor.set("front_training", stars);
+            actor.set("power", 0);
+            const Dict trained = s.system.person_for(actor, false).get_dict("facility_refinement");
+            EXPECT_EQ(trained.size(), plain.size());
+            for (const auto& [kind, base] : plain) {
+                const int64_t want = std::min<int64_t>((realm + 1) * 5, base.as_int() + stars);
+                EXPECT_EQ(trained.get_int(kind, -1), want) << kind;
+                (want < base.as_int() + stars ? capped : raised) += 1;
+            }
+        }
+    }
+    EXPECT_GT(capped, 0);
+    EXPECT_GT(raised, 0);
 }
 
 TEST(TianjiActors, DharmaFromTheSixTotals) {

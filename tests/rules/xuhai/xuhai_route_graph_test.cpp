@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <map>
 #include <set>
 #include <string>
@@ -130,6 +131,15 @@ TEST(XuhaiRouteGraph, GeneratedStructureOfEveryRoute) {
                       row.dead_end_rows[k])
                 << "d" << k + 1;
         EXPECT_EQ(node_of(route, "em1").get_int("row"), row.mid_extract_row);
+        // The side beacon hangs 150 to 365 from r1; on xuanguan and guixu the candidates 150
+        // above and 150 below r1 at the same x tie, and the one above (tried first) wins.
+        Array r1p = node_of(route, "r1").get_array("p"), emp = node_of(route, "em1").get_array("p");
+        const double reach =
+            std::hypot(emp.get_float(0) - r1p.get_float(0), emp.get_float(1) - r1p.get_float(1));
+        EXPECT_GE(reach, 150);
+        EXPECT_LE(reach, 365);
+        if (std::string(row.id) == "xuanguan" || std::string(row.id) == "guixu")
+            EXPECT_DOUBLE_EQ(emp.get_float(1), r1p.get_float(1) - 150);
         // Before the layout the other start points stand alone and s1 has its one link.
         EXPECT_EQ(links_of(node_of(route, "s1")), std::vector<std::string>{"p1"});
         for (int k = 2; k <= route_definitions()[tier].spawn_count; ++k)
