@@ -20,6 +20,7 @@
 #include "ui/notice_dialog.h"
 #include "ui/role_card_rules.h"
 #include "ui/role_card_scene.h"
+#include "ui/small_widgets.h"
 #include "ui/text_styling.h"
 #include "ui/ui_effects.h"
 #include "ui/ui_textures.h"
@@ -425,8 +426,11 @@ void BreakthroughScreens::populate_character_top(Control* dialog, const Dict& pe
     if (Label* power =
             put_label(panel, "PowerValue",
                       NumberFormatter::compact(game_.host().people_host.sect_battle_power(person)),
-                      Rect2(499, 153, 103, 44), 30, HAlign::Center, "#fff4bd", "#3a2a15", 3))
+                      Rect2(499, 153, 103, 44), 30, HAlign::Center, "#fff4bd", "#3a2a15", 3)) {
         power->set_z_index(2);
+        // Four figures and 万 (a geared fighter) are wider than the box: shrunk, never cut.
+        if (!built) ui::fit_label(power, 30);
+    }
     auto* back = ensure<TextureRect>(panel, "CultivationBarBack", Rect2(215, 226, 410, 29));
     if (back) {
         set_key_art(back, "character_detail_exp_bar_back");
@@ -454,7 +458,10 @@ void BreakthroughScreens::populate_character_top(Control* dialog, const Dict& pe
                                        NumberFormatter::compact(progress.required_total);
     Label* exp = put_label(panel, "CultivationExpValue", exp_text, Rect2(215, 226, 410, 29), 21,
                            HAlign::Center, "#fff8df", "#3a2a15", 3);
-    if (exp) exp->set_z_index(3);
+    if (exp) {
+        exp->set_z_index(3);
+        if (!built) ui::fit_label(exp, 21);
+    }
 }
 
 void BreakthroughScreens::populate_grade_card(const Dict& person, const std::string& grade_id) {

@@ -30,6 +30,7 @@
 #include "ui/button_feedback.h"
 #include "ui/dialog_stack.h"
 #include "ui/role_card_rules.h"
+#include "ui/text_size.h"
 #include "ui/ui_effects.h"
 #include "ui/ui_textures.h"
 #include "xunyuan/xunyuan_flow.h"
@@ -220,6 +221,47 @@ TEST_F(BreakthroughScreensTest, ThePortraitOpensTheDetailAboveTheDialog) {
     EXPECT_EQ(dialog(), before);
     EXPECT_FALSE(dialog()->get_meta("breakthrough_resolving", false).as_bool());
     EXPECT_TRUE(session->visible_text_contains("灵品筑基"));
+}
+
+// The top panel's power shows at 30 and its experience at its size; a figure too wide for
+// its box (a fighter geared to tens of millions) shrinks until it fits, never cut at the rim.
+TEST_F(BreakthroughScreensTest, TheTopPanelsFiguresShrinkToFitTheirBoxes) {
+    struct Case {
+        const char* what;
+        int64_t gear_damage;
+        bool shrinks;
+    };
+    const Case cases[] = {{"a fresh leader", 0, false},
+                          {"geared to tens of millions", 20000000, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Dict leader = host().roster.leader;
+        Array gear;
+        if (c.gear_damage > 0)
+            gear.push_back(Dict{{"name", "试剑"},
+                                {"combat_bonuses", Dict{{"artifact_damage", c.gear_damage}}}});
+        leader.set("equipment", gear);
+        open_for_leader();
+        Control* top = to_control(dialog()->get_node("SceneContent/CharacterTopPanel"));
+        ASSERT_NE(top, nullptr);
+        for (const char* name : {"PowerValue", "CultivationExpValue"}) {
+            auto* label = dynamic_cast<Label*>(top->get_node(name));
+            ASSERT_NE(label, nullptr) << name;
+            const int size = label->get_theme_font_size("font_size");
+            const float text = ui::text_width_for_font(label->get_text(), size) +
+                               2.0f * label->get_theme_constant("outline_size");
+            EXPECT_LE(text, label->get_size().x) << name << " " << label->get_text();
+            if (std::string(name) == "PowerValue") {
+                if (c.shrinks)
+                    EXPECT_LT(size, 30) << label->get_text();
+                else
+                    EXPECT_EQ(size, 30) << label->get_text();
+            }
+        }
+        session->back();
+        session->frames(30);
+        ASSERT_EQ(dialog(), nullptr);
+    }
 }
 
 TEST_F(BreakthroughScreensTest, TwoQuickPressesStartOneSequence) {

@@ -7,12 +7,15 @@
 #include <sstream>
 #include <thread>
 
+#include <unistd.h>
+
 #include "engine/render/texture.h"
 
 #include <filesystem>
 
 #include "core/number_formatter.h"
 #include "engine/effects/canvas_effects.h"
+#include "engine/layout.h"
 #include "engine/render/font.h"
 #include "engine/tween.h"
 #include "main_screen/flying_riders_effect.h"
@@ -354,6 +357,60 @@ TEST_F(MainScreenTest, LockedSectTabShowsTheGateAndParksNothing) {
     ASSERT_TRUE(driver.tap(path_of(screen->main_screen_node("BottomTabs/SectButton"))).ok);
     EXPECT_EQ(host->view(), MainView::MAIN);
     EXPECT_FALSE(screen->has_parked_screen());
+}
+
+// A build whose sect home layout is gone (a damaged install) stays on the main screen: the
+// parked one comes back whole, and its notices go on refreshing.
+TEST_F(MainScreenTest, AMissingSectHomeLayoutBringsTheParkedMainScreenBack) {
+    namespace fs = std::filesystem;
+    const std::string packaged = platform::packaged_dir();
+    const std::vector<std::string> overlays = platform::packaged_overlay_dirs();
+    const fs::path copy =
+        fs::temp_directory_path() / ("veltmar-no-sect-home-" + std::to_string(::getpid()));
+    fs::remove_all(copy);
+    fs::copy(packaged, copy, fs::copy_options::recursive);
+    fs::remove(copy / "scenes" / "sect_home_screen.json");
+    platform::set_packaged_overlay_dirs(overlays);
+    platform::set_packaged_dir(copy.string());
+    set_asset_root(copy.string());
+    clear_layout_cache();
+    struct Restore {
+        std::string packaged;
+        fs::path copy;
+        ~Restore() {
+            platform::set_packaged_dir(packaged);
+            set_asset_root(packaged);
+            platform::set_packaged_overlay_dirs({});
+            clear_layout_cache();
+            std::error_code ec;
+            fs::remove_all(copy, ec);
+        }
+    } restore{packaged, copy};
+
+    add_members(3);
+    host->time_paused = true;
+    screen->show_main_screen();
+    driver.frame();
+    Control* card = screen->role_card(10);
+    ASSERT_NE(card, nullptr);
+    host->notices_on = true;
+    ASSERT_TRUE(driver.tap(path_of(screen->main_screen_node("BottomTabs/SectButton"))).ok);
+    EXPECT_EQ(host->view(), MainView::MAIN);
+    EXPECT_FALSE(screen->has_parked_screen());
+    EXPECT_EQ(screen->role_card(10), card) << "the parked cards come back";
+    EXPECT_EQ(screen->main_screen_node("ReturnButton"), nullptr);
+    ASSERT_NE(screen->root_layer(), nullptr);
+    EXPECT_TRUE(screen->root_layer()->is_visible_in_tree());
+    for (int i = 0; i < 10; ++i) driver.frame();
+    Control* welfare = screen->main_screen_control("WelfareButton");
+    ASSERT_NE(welfare, nullptr);
+    EXPECT_NE(welfare->get_node("UpgradeNotice"), nullptr) << "the notices refresh again";
+    // Without a parked screen (a dialog was open) the way back builds the main screen anew.
+    host->dialog_stack()->begin_dialog_pause();
+    screen->show_sect_home_screen();
+    EXPECT_EQ(host->view(), MainView::MAIN);
+    EXPECT_NE(screen->main_screen_node("BottomTabs/SectButton"), nullptr);
+    EXPECT_NE(screen->role_card(10), nullptr);
 }
 
 TEST_F(MainScreenTest, RebuildingTwiceFiresEachButtonOnce) {
