@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <optional>
+#include <string_view>
 
+#include "core/utf8.h"
 #include "engine/widgets.h"
 #include "main_screen/main_screen.h"
 #include "registry/item_detail_service.h"
@@ -112,24 +115,69 @@ HostTasks& host_tasks(shell::GameHost& game) {
     return tasks_fields(game.host()).tasks;
 }
 
+namespace {
+
+// What a figure before it counts: a name keeps the figure with it ("3个月", "1次").
+bool counts_a_figure(char32_t c) {
+    return std::u32string_view(U"个次名件枚月天级层位种").find(c) != std::u32string_view::npos;
+}
+
+// The place a name on two lines breaks: the most even one that keeps each figure with what it
+// counts (再修行 / 3个月开放, not 再修行3个 / 月开放). Nothing when no place is left.
+std::optional<size_t> even_break(const std::u32string& glyphs, const TextStyle& style) {
+    std::optional<size_t> best;
+    float best_longer = 0;
+    for (size_t at = 1; at < glyphs.size(); ++at) {
+        const bool figure_before = glyphs[at - 1] >= U'0' && glyphs[at - 1] <= U'9';
+        if (figure_before &&
+            ((glyphs[at] >= U'0' && glyphs[at] <= U'9') || counts_a_figure(glyphs[at])))
+            continue;
+        if (counts_a_figure(glyphs[at - 1]) && counts_a_figure(glyphs[at])) continue;
+        const float longer = std::max(text_width(utf8_encode(glyphs.substr(0, at)), style),
+                                      text_width(utf8_encode(glyphs.substr(at)), style));
+        if (!best || longer < best_longer) {
+            best = at;
+            best_longer = longer;
+        }
+    }
+    return best;
+}
+
+}  // namespace
+
 void fit_task_title(Label* label, int preferred, int minimum) {
     if (!label) return;
-    label->tooltip_text = label->get_text();
+    // Fitted again (its rect changed): from the name as it stands, without the break.
+    std::string name = label->get_text();
+    std::erase(name, '\n');
+    label->set_text(name);
+    label->tooltip_text = name;
     label->set_wrap(WrapMode::None);
     label->add_theme_font_size_override("font_size", preferred);
     label->shrink_to_fit(minimum);
     // Too long for one line at the least size that reads: the whole name on two lines, not
     // a stub cut with "…" (the cut is left for what two lines cannot hold).
-    const float one_line = text_width(label->get_text(), label->text_style());
+    const float one_line = text_width(name, label->text_style());
     if (one_line > label->get_size().x) {
-        // Two even lines: the wrap width is half the line and a glyph, within the rect.
-        const float glyph = static_cast<float>(label->text_style().size);
-        const Vector2 size = label->get_size();
-        label->set_size({std::min(size.x, one_line / 2 + glyph), size.y});
-        label->set_wrap(WrapMode::Word);
         label->vertical_alignment = VAlign::Center;
         label->add_theme_constant_override("line_spacing", -2);
-        label->shrink_to_fit(minimum);
+        const std::u32string glyphs = utf8_decode(name);
+        const std::optional<size_t> at = even_break(glyphs, label->text_style());
+        const std::string first = at ? utf8_encode(glyphs.substr(0, *at)) : std::string();
+        const std::string second = at ? utf8_encode(glyphs.substr(*at)) : std::string();
+        const float width = label->get_size().x;
+        if (at && text_width(first, label->text_style()) <= width &&
+            text_width(second, label->text_style()) <= width) {
+            label->set_text(first + "\n" + second);
+            label->shrink_to_fit(minimum);
+        } else {
+            // Two even lines: the wrap width is half the line and a glyph, within the rect.
+            const float glyph = static_cast<float>(label->text_style().size);
+            const Vector2 size = label->get_size();
+            label->set_size({std::min(size.x, one_line / 2 + glyph), size.y});
+            label->set_wrap(WrapMode::Word);
+            label->shrink_to_fit(minimum);
+        }
     }
     label->set_ellipsis(true);
     label->clip_text = true;

@@ -593,10 +593,13 @@ TEST_F(BreakthroughScreensTest, ABatchMovesTheTaskShortcutAtOnce) {
     state.set("cycle_task", Dict());
     state.set("cycle_task_serial", int64_t{4});
     tasks::refresh_main_task_shortcut(game());
+    // Read across a long name's line break.
     auto label = [&](const char* child) {
         Control* c = game().main_screen_control(tasks::TASK_SHORTCUT_NODE);
         auto* l = c ? c->get_node_as<Label>(std::string("TaskFrameButton/") + child) : nullptr;
-        return l ? l->get_text() : std::string("<none>");
+        std::string text = l ? l->get_text() : std::string("<none>");
+        std::erase(text, '\n');
+        return text;
     };
     ASSERT_EQ(label("TaskTitle"), "消耗1000灵石");
     const std::string before = label("TaskProgress");

@@ -31,7 +31,13 @@ class TaskScreensTest : public game_test::GameHostFixture {
         Control* c = game().main_screen_control(TASK_SHORTCUT_NODE);
         return c && !child.empty() ? c->get_node_as<Control>(child) : c;
     }
+    // As a player reads it, across a name's line break.
     std::string text(const std::string& child) {
+        std::string t = drawn(child);
+        std::erase(t, '\n');
+        return t;
+    }
+    std::string drawn(const std::string& child) {
         auto* l = dynamic_cast<Label*>(shortcut(child));
         return l ? l->get_text() : "<none>";
     }
@@ -67,31 +73,44 @@ TEST_F(TaskScreensTest, TheShortcutShowsTheFirstTaskAndItsItem) {
 }
 
 // The strip shows a task's whole name: a long one goes on two lines at the least size that
-// reads at the default window (21), never cut with "…", and stays inside its rect.
+// reads at the default window (21), never cut with "…", and stays inside its rect. The lines
+// break where a reader parts the name: as evenly as can be, never between a figure and what
+// it counts, nor inside a word the break could pass.
 TEST_F(TaskScreensTest, ALongTaskNameShowsWholeOnTheStrip) {
     open_all_features();
     const struct {
         int64_t row;
         const char* title;
-    } cases[] = {{3, "配置1名出战门人"},
-                 {4, "完成1次宗门挑战"},
-                 {5, "装配2件器装并携带补阵符"},
-                 {9, "升级1次宗门品阶"},
-                 {0, "进行3次寻缘"}};
+        const char* lines;
+    } cases[] = {{3, "配置1名出战门人", "配置1名\n出战门人"},
+                 {4, "完成1次宗门挑战", "完成1次\n宗门挑战"},
+                 {5, "装配2件器装并携带补阵符", "装配2件器装\n并携带补阵符"},
+                 {9, "升级1次宗门品阶", "升级1次\n宗门品阶"},
+                 {10, "领取1次每日福利", "领取1次\n每日福利"},
+                 {11, "领取首日签到奖励", "领取首日\n签到奖励"},
+                 {12, "坊市购买1件物品", "坊市购买\n1件物品"},
+                 {0, "进行3次寻缘", "进行3次寻缘"}};
     for (const auto& c : cases) {
         at_row(c.row);
         session->frames(2);
         auto* title = dynamic_cast<Label*>(shortcut("TaskFrameButton/TaskTitle"));
         ASSERT_NE(title, nullptr) << c.title;
-        EXPECT_EQ(title->get_text(), c.title);
+        EXPECT_EQ(text("TaskFrameButton/TaskTitle"), c.title);
+        EXPECT_EQ(title->tooltip_text, c.title);
         const TextStyle style = title->text_style();
         EXPECT_GE(style.size, 21) << c.title;
         const float width = title->get_size().x;
+        std::vector<std::string> lines = break_text_lines(title->get_text(), style, width);
         if (title->get_wrap() == WrapMode::None)
-            EXPECT_LE(text_width(c.title, style), width) << c.title << " is cut";
-        else
-            EXPECT_LE(text_height(c.title, style, width), title->get_size().y + 1)
-                << c.title << " runs out of its two lines";
+            lines = break_text_lines(title->get_text(), style, 0);
+        std::string shown;
+        for (const std::string& line : lines) {
+            EXPECT_LE(text_width(line, style), width) << c.title << " is cut";
+            shown += (shown.empty() ? "" : "\n") + line;
+        }
+        EXPECT_EQ(shown, c.lines);
+        EXPECT_LE(text_height(title->get_text(), style, width), title->get_size().y + 1)
+            << c.title << " runs out of its two lines";
     }
 }
 
@@ -113,6 +132,8 @@ TEST_F(TaskScreensTest, ProgressReadFromTheStateShowsOnceTheDialogCloses) {
 TEST_F(TaskScreensTest, ATaskWhoseFeatureIsLockedWaitsAndATapDoesNothing) {
     at_row(2);  // the formation upgrade, at month count 0
     EXPECT_EQ(text("TaskFrameButton/TaskTitle"), "再修行3个月开放");
+    // The even place would part the figure from what it counts (再修行3个 / 月开放).
+    EXPECT_EQ(drawn("TaskFrameButton/TaskTitle"), "再修行\n3个月开放");
     EXPECT_EQ(text("TaskFrameButton/TaskProgress"), "0/1");
     set_metric("formation_upgrades", 4);
     refresh_main_task_shortcut(game());
