@@ -515,13 +515,25 @@ void animate_formation_avatar_hit(Control* card, double battle_speed, bool criti
     running[card->get_instance_id()] = tween;
     card->set_meta("battle_hit_tween", true);
     auto steps = card_hit_steps(critical, battle_speed);
+    // The shake is an offset from the card's rest point, read as it plays: the dialog may
+    // move the card's side (its rest point with it) while the card shakes.
+    auto shake_from_rest = [ref](Vector2 from, Vector2 to) {
+        return [ref, from, to](float t) {
+            Control* c = ref.get();
+            if (!c) return;
+            Vector2 at = meta_point(c, "battle_hit_base_position", c->get_position());
+            c->set_position(at + from + (to - from) * t);
+        };
+    };
+    Vector2 offset;
     for (size_t i = 0; i < steps.size(); ++i) {
         const CardHitStep& s = steps[i];
         Transition trans = i == 0 ? Transition::Quad : Transition::Sine;
         Ease ease = i == 0 || i + 1 == steps.size() ? Ease::Out : Ease::InOut;
-        tween->tween_property(card, "position", rest + s.offset, s.arrive)
+        tween->tween_method(shake_from_rest(offset, s.offset), 0.0f, 1.0f, s.arrive)
             .set_trans(Transition::Sine)
             .set_ease(ease);
+        offset = s.offset;
         tween->parallel()
             .tween_property(card, "scale", s.scale, s.arrive)
             .set_trans(trans)
@@ -539,10 +551,10 @@ void animate_formation_avatar_hit(Control* card, double battle_speed, bool criti
         }
         if (s.duration > s.arrive) tween->parallel().tween_interval(s.duration);
     }
-    tween->tween_callback([ref, rest, serial] {
+    tween->tween_callback([ref, serial] {
         Control* c = ref.get();
         if (!c || c->get_meta("battle_hit_tween_serial", int64_t(0)).as_int() != serial) return;
-        c->set_position(rest);
+        c->set_position(meta_point(c, "battle_hit_base_position", c->get_position()));
         c->set_scale({1, 1});
         c->modulate = battle_role_card_state_modulate(c);
         c->remove_meta("battle_hit_tween");

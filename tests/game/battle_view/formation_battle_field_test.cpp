@@ -17,6 +17,7 @@
 #include "engine/render/asset_path.h"
 #include "engine/render/font.h"
 #include "platform/folders.h"
+#include "ui/role_card_placement.h"
 #include "ui/settlement_host.h"
 #include "ui/ui_effects.h"
 #include "ui/ui_textures.h"
@@ -257,6 +258,28 @@ TEST_F(BattleFieldTest, HitFeedbackPlaysAndCleansUp) {
     EXPECT_EQ(field->effects_layer()->find_child("BattleFloat", false), nullptr)
         << "the number frees itself";
     EXPECT_EQ(field->effects_layer()->find_child("BattleHitEffect*", false), nullptr);
+}
+
+// A struck card comes to rest on its seat even when the dialog moves its side while it
+// shakes (a duel lays its two sides out again when the window changes).
+TEST_F(BattleFieldTest, AStruckCardSettlesOnTheSeatItsSideWasMovedTo) {
+    Dict run = field_run(2, 2);
+    build(run);
+    Dict target = run.get_array("enemy_team").get_dict(0);
+    Control* card = field->cards("enemy")[0];
+    Vector2 rest = card->get_position();
+    animate_formation_avatar_hit(card, 1.0, false);
+    EXPECT_EQ(card->modulate, Color::from_html("#ff7777")) << "the flash tints at once";
+    driver.frame(4);
+    field->move_side("enemy", {0, 40});
+    driver.advance(0.6);
+    EXPECT_EQ(card->get_position(), rest + Vector2(0, 40));
+    EXPECT_EQ(card->get_scale(), Vector2(1, 1));
+    EXPECT_EQ(card->modulate, Color(1, 1, 1, 1));
+    Vec2d anchor = field->anchor_of(target);
+    Vector2 seat = record_point(target.get("formation_hit_position"));
+    EXPECT_NEAR(anchor.x, seat.x, 0.01);
+    EXPECT_NEAR(anchor.y, seat.y, 0.01);
 }
 
 TEST_F(BattleFieldTest, CameraPansPinchesAndZoomsFromTheRail) {
