@@ -105,6 +105,27 @@ TEST_F(BattleFieldTest, TheBattleViewsWidgetMakers) {
     EXPECT_EQ(label->vertical_alignment, VAlign::Center);
     EXPECT_TRUE(label->clip_text);
     EXPECT_EQ(add_battle_label(nullptr, "x", {}, {1, 1}, 10), nullptr);
+    // Pictures: a keyed one nearest filtered at exactly its size, keeping the stretch mode it
+    // was given; a formation art linear filtered over its rectangle; both ignore input.
+    auto pic = make_battle_texture_rect(start, {3, 4}, {90, 20}, StretchMode::KeepAspectCentered);
+    EXPECT_EQ(pic->texture, art);
+    EXPECT_EQ(pic->filter, TextureFilter::Nearest);
+    EXPECT_EQ(pic->stretch_mode, StretchMode::KeepAspectCentered);
+    EXPECT_EQ(pic->mouse_filter, MouseFilter::Ignore);
+    EXPECT_EQ(pic->get_rect(), Rect2(3, 4, 90, 20));
+    auto bare = make_battle_texture_rect("battle_no_such_art", {0, 0}, {40, 30});
+    EXPECT_EQ(bare->get_size(), Vector2(40, 30)) << "without art it is just sized";
+    auto formation = make_battle_formation_texture_rect("battle_formation_03", {10, 20, 300, 310});
+    EXPECT_EQ(formation->texture, ui::ui_texture("battle_formation_03"));
+    EXPECT_EQ(formation->filter, TextureFilter::Linear);
+    EXPECT_EQ(formation->mouse_filter, MouseFilter::Ignore);
+    EXPECT_EQ(formation->get_rect(), Rect2(10, 20, 300, 310));
+    Control tree;
+    auto* inner =
+        tree.add_child(std::make_unique<Control>())->add_child(std::make_unique<Button>());
+    disable_control_mouse_recursive(&tree);
+    EXPECT_EQ(tree.mouse_filter, MouseFilter::Ignore);
+    EXPECT_EQ(inner->mouse_filter, MouseFilter::Ignore);
 }
 
 TEST_F(BattleFieldTest, CardsStandOnTheirSeatsInsideTheCanvasWithoutOverlap) {
