@@ -114,10 +114,10 @@ void fit_xuhai_boss_realm_label(Control* holder) {
         {bounds.position.x + (bounds.size.x - width) / 2.0f, label->get_position().y});
     label->set_size({width, label->get_size().y});
     int outline = label->get_theme_constant("outline_size", 0);
-    for (int size = label->get_theme_font_size(); size > 1; --size) {
+    for (int size = std::max(1, label->get_theme_font_size());; --size) {
         label->add_theme_font_size_override("font_size", size);
         float w = text_width(label->get_text(), label->text_style());
-        if (w + 2.0f * outline + 2.0f <= width) break;
+        if (size <= 1 || w + 2.0f * outline + 2.0f <= width) break;
     }
 }
 

@@ -375,6 +375,31 @@ TEST_F(BattleFieldTest, AFormationArtsTrembleIsNeverRestarted) {
     EXPECT_EQ(art->get_position(), home) << "0.3 s after the first strike";
 }
 
+// The boss card's realm text is fitted into its badge: 0.82 of the badge's width, centred on
+// it, its font falling one size at a time to 1 at the least.
+TEST_F(BattleFieldTest, TheBossRealmTextFitsItsBadge) {
+    Dict boss = field_fighter("enemy", 0, -1);
+    boss.set("xuhai_boss", true);
+    boss.set("formation_slot_size", Array{100.0, 100.0});
+    auto holder = make_formation_avatar_card(host, boss, true, true, {500, 460});
+    Control* tpl = battle_role_template_card(holder.get());
+    ASSERT_NE(tpl, nullptr);
+    auto* realm = tpl->get_node_as<Label>("CharacterPreview/LevelBadge");
+    auto* badge = tpl->get_node_as<TextureRect>("CharacterPreview/RealmTag");
+    ASSERT_TRUE(realm && badge);
+    Rect2 plate = ui::texture_rect_visible_bounds(badge);
+    plate.position += badge->get_position();
+    EXPECT_NEAR(realm->get_size().x, plate.size.x * 0.82f, 0.01);
+    EXPECT_NEAR(realm->get_rect().center().x, plate.center().x, 0.01);
+    EXPECT_FALSE(realm->clip_text);
+    std::string endless;
+    for (int i = 0; i < 200; ++i) endless += "炼气九重";
+    realm->set_text(endless);
+    realm->add_theme_font_size_override("font_size", 12);
+    fit_xuhai_boss_realm_label(holder.get());
+    EXPECT_EQ(realm->get_theme_font_size(), 1) << "a text that never fits ends at size 1";
+}
+
 // A struck card comes to rest on its seat even when the dialog moves its side while it
 // shakes (a duel lays its two sides out again when the window changes).
 TEST_F(BattleFieldTest, AStruckCardSettlesOnTheSeatItsSideWasMovedTo) {
