@@ -48,8 +48,10 @@ Rect2 stored_visible_bounds(Control* card) {
     return ui::role_template_visible_bounds(card);
 }
 
-std::unique_ptr<Control> make_boss_card(ui::SettlementHost& host, const Dict& fighter,
-                                        Vector2 size) {
+}  // namespace
+
+std::unique_ptr<Control> make_xuhai_boss_template_preview(ui::SettlementHost& host,
+                                                          const Dict& fighter, Vector2 size) {
     LayoutResult made = instance_layout(XUHAI_BOSS_ROLE_CARD_SCENE);
     if (!made.ok || !made.root || !made.root->as_control())
         return ui::make_character_template_preview(host, fighter, size, "", true, true, true, true,
@@ -85,6 +87,8 @@ std::unique_ptr<Control> make_boss_card(ui::SettlementHost& host, const Dict& fi
     fit_xuhai_boss_realm_label(holder.get());
     return holder;
 }
+
+namespace {
 
 void style_identity_text(Control* holder) {
     Control* card = battle_role_template_card(holder);
@@ -367,7 +371,7 @@ std::unique_ptr<Control> make_formation_avatar_card(ui::SettlementHost& host, co
     Vector2 size = formation_avatar_card_size(fighter, first_card, main_card_size);
     bool boss = fighter.get_bool("xuhai_boss", false);
     std::unique_ptr<Control> holder =
-        boss ? make_boss_card(host, fighter, size)
+        boss ? make_xuhai_boss_template_preview(host, fighter, size)
              : ui::make_character_template_preview(host, fighter, size,
                                                    fighter.get_string("member_post", ""), true,
                                                    true, false, true, 1.0f, false);
