@@ -107,7 +107,14 @@ XuhaiEncounterPopup::BossCardMaker encounter_boss_card(shell::GameHost& game) {
         f.set("jianghu_level", boss.get_string("realm_label", "炼气九重"));
         f.set("jianghu_level_index", boss.get_int("realm_index", 0));
         f.set("jianghu_sublevel_index", boss.get_int("sublevel_index", 2));
-        return battle_view::make_xuhai_boss_template_preview(game, f, size);
+        std::unique_ptr<Control> card =
+            battle_view::make_xuhai_boss_template_preview(game, f, size);
+        // The realm fitted into the badge of a card this small does not read; the popup's own
+        // realm line says it, so the card leaves out the badge and its words.
+        if (Control* tpl = battle_view::battle_role_template_card(card.get()))
+            for (const char* part : {"CharacterPreview/RealmTag", "CharacterPreview/LevelBadge"})
+                if (auto* c = tpl->get_node_as<Control>(part)) c->hide();
+        return card;
     };
 }
 

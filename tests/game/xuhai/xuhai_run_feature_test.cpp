@@ -242,9 +242,12 @@ TEST_F(XuhaiRunFeatureTest, ABossEncounterShowsTheBossCard) {
     auto* name = tpl->get_node_as<Label>("CharacterPreview/RoleLabel");
     ASSERT_NE(name, nullptr);
     EXPECT_EQ(name->get_text(), boss.get_string("name"));
+    // The realm reads on the popup's own line, not squeezed into the small card's badge.
     auto* realm = tpl->get_node_as<Label>("CharacterPreview/LevelBadge");
     ASSERT_NE(realm, nullptr);
-    EXPECT_EQ(realm->get_text(), boss.get_string("realm_label"));
+    EXPECT_FALSE(realm->is_visible_in_tree());
+    EXPECT_FALSE(tpl->get_node_as<Control>("CharacterPreview/RealmTag")->is_visible_in_tree());
+    EXPECT_TRUE(session->visible_text_contains(boss.get_string("realm_label")));
     session->driver().frame();
     EXPECT_TRUE(session->driver().capture_png("xuhai_boss_encounter.png"));  // under build/
 }
