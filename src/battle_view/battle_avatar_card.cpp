@@ -48,8 +48,10 @@ Rect2 stored_visible_bounds(Control* card) {
     return ui::role_template_visible_bounds(card);
 }
 
-std::unique_ptr<Control> make_boss_card(ui::SettlementHost& host, const Dict& fighter,
-                                        Vector2 size) {
+}  // namespace
+
+std::unique_ptr<Control> make_xuhai_boss_template_preview(ui::SettlementHost& host,
+                                                          const Dict& fighter, Vector2 size) {
     LayoutResult made = instance_layout(XUHAI_BOSS_ROLE_CARD_SCENE);
     if (!made.ok || !made.root || !made.root->as_control())
         return ui::make_character_template_preview(host, fighter, size, "", true, true, true, true,
@@ -86,6 +88,8 @@ std::unique_ptr<Control> make_boss_card(ui::SettlementHost& host, const Dict& fi
     return holder;
 }
 
+namespace {
+
 void style_identity_text(Control* holder) {
     Control* card = battle_role_template_card(holder);
     if (!card) return;
@@ -114,10 +118,10 @@ void fit_xuhai_boss_realm_label(Control* holder) {
         {bounds.position.x + (bounds.size.x - width) / 2.0f, label->get_position().y});
     label->set_size({width, label->get_size().y});
     int outline = label->get_theme_constant("outline_size", 0);
-    for (int size = label->get_theme_font_size(); size > 1; --size) {
+    for (int size = std::max(1, label->get_theme_font_size());; --size) {
         label->add_theme_font_size_override("font_size", size);
         float w = text_width(label->get_text(), label->text_style());
-        if (w + 2.0f * outline + 2.0f <= width) break;
+        if (size <= 1 || w + 2.0f * outline + 2.0f <= width) break;
     }
 }
 
@@ -367,7 +371,7 @@ std::unique_ptr<Control> make_formation_avatar_card(ui::SettlementHost& host, co
     Vector2 size = formation_avatar_card_size(fighter, first_card, main_card_size);
     bool boss = fighter.get_bool("xuhai_boss", false);
     std::unique_ptr<Control> holder =
-        boss ? make_boss_card(host, fighter, size)
+        boss ? make_xuhai_boss_template_preview(host, fighter, size)
              : ui::make_character_template_preview(host, fighter, size,
                                                    fighter.get_string("member_post", ""), true,
                                                    true, false, true, 1.0f, false);
@@ -515,13 +519,25 @@ void animate_formation_avatar_hit(Control* card, double battle_speed, bool criti
     running[card->get_instance_id()] = tween;
     card->set_meta("battle_hit_tween", true);
     auto steps = card_hit_steps(critical, battle_speed);
+    // The shake is an offset from the card's rest point, read as it plays: the dialog may
+    // move the card's side (its rest point with it) while the card shakes.
+    auto shake_from_rest = [ref](Vector2 from, Vector2 to) {
+        return [ref, from, to](float t) {
+            Control* c = ref.get();
+            if (!c) return;
+            Vector2 at = meta_point(c, "battle_hit_base_position", c->get_position());
+            c->set_position(at + from + (to - from) * t);
+        };
+    };
+    Vector2 offset;
     for (size_t i = 0; i < steps.size(); ++i) {
         const CardHitStep& s = steps[i];
         Transition trans = i == 0 ? Transition::Quad : Transition::Sine;
         Ease ease = i == 0 || i + 1 == steps.size() ? Ease::Out : Ease::InOut;
-        tween->tween_property(card, "position", rest + s.offset, s.arrive)
+        tween->tween_method(shake_from_rest(offset, s.offset), 0.0f, 1.0f, s.arrive)
             .set_trans(Transition::Sine)
             .set_ease(ease);
+        offset = s.offset;
         tween->parallel()
             .tween_property(card, "scale", s.scale, s.arrive)
             .set_trans(trans)
@@ -539,10 +555,10 @@ void animate_formation_avatar_hit(Control* card, double battle_speed, bool criti
         }
         if (s.duration > s.arrive) tween->parallel().tween_interval(s.duration);
     }
-    tween->tween_callback([ref, rest, serial] {
+    tween->tween_callback([ref, serial] {
         Control* c = ref.get();
         if (!c || c->get_meta("battle_hit_tween_serial", int64_t(0)).as_int() != serial) return;
-        c->set_position(rest);
+        c->set_position(meta_point(c, "battle_hit_base_position", c->get_position()));
         c->set_scale({1, 1});
         c->modulate = battle_role_card_state_modulate(c);
         c->remove_meta("battle_hit_tween");

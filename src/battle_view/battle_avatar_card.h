@@ -44,6 +44,10 @@ void animate_formation_avatar_hit(Control* card, double battle_speed, bool criti
 // Keeps the seat card's name and HP figure readable at the current zoom (call as it moves).
 void keep_battle_card_text_readable(Control* holder);
 
+// An expedition boss's card in a holder of `size`: its portrait, realm badge, name and realm
+// text (the ordinary role card when the boss card's layout is missing).
+std::unique_ptr<Control> make_xuhai_boss_template_preview(ui::SettlementHost& host,
+                                                          const Dict& fighter, Vector2 size);
 // Fits the boss card's realm text into its realm badge.
 void fit_xuhai_boss_realm_label(Control* holder);
 

@@ -10,6 +10,7 @@
 #include "battle/battle_flow_rules.h"
 #include "battle/battle_host.h"
 #include "battle/battle_module.h"
+#include "battle_view/battle_avatar_card.h"
 #include "core/number_formatter.h"
 #include "engine/tween.h"
 #include "engine/widgets.h"
@@ -95,6 +96,26 @@ void save_now(shell::GameHost& game, Control* dialog, Dict& run) {
 
 std::string player_name(shell::GameHost& game) {
     return game.host().roster.state.get_string("sect_name", encounter::DEFAULT_PLAYER);
+}
+
+// The boss's card the encounter shows, read as the battle's card of that boss reads it.
+XuhaiEncounterPopup::BossCardMaker encounter_boss_card(shell::GameHost& game) {
+    return [&game](const Dict& boss, Vector2 size) {
+        Dict f = boss.duplicate(true);
+        f.set("xuhai_boss", true);
+        f.set("name", battle::xuhai_enemy_display_name(boss));
+        f.set("jianghu_level", boss.get_string("realm_label", "炼气九重"));
+        f.set("jianghu_level_index", boss.get_int("realm_index", 0));
+        f.set("jianghu_sublevel_index", boss.get_int("sublevel_index", 2));
+        std::unique_ptr<Control> card =
+            battle_view::make_xuhai_boss_template_preview(game, f, size);
+        // The realm fitted into the badge of a card this small does not read; the popup's own
+        // realm line says it, so the card leaves out the badge and its words.
+        if (Control* tpl = battle_view::battle_role_template_card(card.get()))
+            for (const char* part : {"CharacterPreview/RealmTag", "CharacterPreview/LevelBadge"})
+                if (auto* c = tpl->get_node_as<Control>(part)) c->hide();
+        return card;
+    };
 }
 
 std::string node_display_name(const Dict& route, const std::string& id) {
@@ -565,7 +586,8 @@ void show_encounter_dialog(shell::GameHost& game, Control* dialog, const std::st
     XuhaiEncounterPopup* popup = dialog->add_child(std::move(made));
     bool tool = !voyage::support_slot_for_kind(*run, "escape").empty();
     std::string m = run->get_string("pending_encounter_mode", "active");
-    popup->configure(run->get_dict("pending_enemy"), m, player_name(game), tool);
+    popup->configure(run->get_dict("pending_enemy"), m, player_name(game), tool,
+                     encounter_boss_card(game));
     if (run->get_int("pending_encounter_time_cost") > 0)
         if (auto* root = popup->get_node_as<Control>("PopupRoot")) {
             auto note = ui::make_label("选择行动消耗1航时", 26, HAlign::Center);

@@ -390,12 +390,12 @@ void add_battle_view_art(Pictures& out) {
                            {"3", 432, 67}, {"4", 543, 74},  {"5", 662, 69}, {"6", 776, 71},
                            {"7", 899, 68}, {"8", 1009, 70}, {"9", 1127, 66}};
     out.push_back(
-        {"UI控件/战斗/damage_digits.png", 1540, 119,
+        {"UI控件/战斗/普通伤害数字.png", 1540, 119,
          digit_sheet(1540, 119, damage, 14, {{0, "#fff6e0"}, {1, "#f2b45a"}}, "#5a1a0e")});
-    out.push_back({"UI控件/战斗/crit_digits.png", 1540, 119,
+    out.push_back({"UI控件/战斗/暴击伤害数字.png", 1540, 119,
                    digit_sheet(1540, 119, damage, 14,
                                {{0, "#fff1a8"}, {0.5, "#ff9a3a"}, {1, "#d8261c"}}, "#3a0a06")});
-    out.push_back({"UI控件/战斗/heal_digits.png", 1195, 110,
+    out.push_back({"UI控件/战斗/恢复数字.png", 1195, 110,
                    digit_sheet(1195, 110, heal, 11, {{0, "#eaffe8"}, {1, "#4fce6a"}}, "#0e3a1a")});
     const int regions[24][4] = {
         {7, 8, 255, 41},     {270, 0, 230, 55},   {509, 1, 217, 61},   {7, 108, 247, 49},

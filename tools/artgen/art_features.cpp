@@ -530,7 +530,7 @@ void add_features(Pictures& out) {
         s.add(cloud(56, 40, 104, ink::PAPER_LIGHT, ink::INK, 3, 0.95));
         s.add(text(56, 44, 28, "闪避",
                    fmt("fill=\"%s\" stroke=\"%s\" stroke-width=\"1\"", ink::JADE_DEEP, ink::INK)));
-        out.push_back({"UI控件/战斗/dodge.png", 112, 65, s.str()});
+        out.push_back({"UI控件/战斗/闪避.png", 112, 65, s.str()});
         Svg c(154, 100);  // the crit burst
         std::string d;
         for (int i = 0; i < 16; ++i) {
@@ -540,7 +540,7 @@ void add_features(Pictures& out) {
         }
         c.add(fmt("<path d=\"%s Z\" fill=\"%s\" stroke=\"%s\" stroke-width=\"3\"/>", d.c_str(),
                   "#f6b24a", ink::CINNABAR_DEEP));
-        out.push_back({"UI控件/战斗/crit_effect.png", 154, 100, c.str()});
+        out.push_back({"UI控件/战斗/暴击特效.png", 154, 100, c.str()});
     }
 
     // ---- breakthrough: grade cards (193 x 516), the batch grades, the glow, cost bar,

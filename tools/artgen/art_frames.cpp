@@ -582,7 +582,7 @@ void add_frames(Pictures& out) {
                 "<line x1=\"5\" x2=\"11\" y1=\"%d\" y2=\"%d\" stroke=\"%s\" stroke-width=\"2\"/>"
                 "<line x1=\"27\" x2=\"33\" y1=\"%d\" y2=\"%d\" stroke=\"%s\" stroke-width=\"2\"/>",
                 40 + i * 52, 40 + i * 52, ink::GOLD, 40 + i * 52, 40 + i * 52, ink::GOLD));
-        out.push_back({"UI控件/主界面/zoom_bar.png", 38, 504, s.str()});
+        out.push_back({"UI控件/主界面/缩放条.png", 38, 504, s.str()});
     }
     {
         Svg s(48, 48);  // the handle: a jade bead in a gold ring
@@ -592,15 +592,15 @@ void add_frames(Pictures& out) {
             "stroke-width=\"3\"/>"
             "<circle cx=\"24\" cy=\"24\" r=\"14\" fill=\"none\" stroke=\"%s\" stroke-width=\"2\"/>",
             ink::INK, ink::GOLD_LIGHT));
-        out.push_back({"UI控件/主界面/zoom_handle.png", 48, 48, s.str()});
+        out.push_back({"UI控件/主界面/缩放条按钮.png", 48, 48, s.str()});
     }
     auto sign = [](bool plus) {
         std::string d = plus ? "M14,24 H34 M24,14 V34" : "M14,24 H34";
         return fmt("<path d=\"%s\" stroke=\"%s\" stroke-width=\"6\" stroke-linecap=\"round\"/>",
                    d.c_str(), ink::PAPER_LIGHT);
     };
-    out.push_back(roundel("UI控件/主界面/zoom_plus.png", 48, 48, ink::JADE_DEEP, sign(true), 76));
-    out.push_back(roundel("UI控件/主界面/zoom_minus.png", 48, 48, ink::JADE_DEEP, sign(false), 77));
+    out.push_back(roundel("UI控件/主界面/加号.png", 48, 48, ink::JADE_DEEP, sign(true), 76));
+    out.push_back(roundel("UI控件/主界面/减号.png", 48, 48, ink::JADE_DEEP, sign(false), 77));
     // Play and pause for the time panel (28 x 29).
     out.push_back(roundel("UI控件/主界面/time_start.png", 56, 58, ink::JADE,
                           fmt("<path d=\"M22,17 L40,29 L22,41 Z\" fill=\"%s\"/>", ink::PAPER_LIGHT),

@@ -268,6 +268,46 @@ TEST_F(BattleDialogTest, ZoomRailAndFingersMoveTheCameraAndTheNextBattleRestores
     EXPECT_NEAR(again->camera().state.pan.y, pan.y, 0.01);
 }
 
+// The zoom rail stands where the main screen's does; its handle dragged up by half its run
+// from zoom 1.0 zooms to 1.9, follows to its place and writes the camera on release.
+TEST_F(BattleDialogTest, TheZoomHandleDraggedUpHalfItsRunZoomsTo19) {
+    open(make_run(3, 3));
+    step(1.0 / 60.0, 2.5);  // the gate gives the field free
+    auto s = current_battle_session(game());
+    FormationBattleField* field = s->ui.battle_field.get();
+    Control* hud = s->ui.hud_layer.get();
+    auto* handle = hud->find_child_as<Control>("BattleZoomHandle");
+    auto* plus = hud->find_child_as<Control>("BattleZoomPlusButton");
+    auto* minus = hud->find_child_as<Control>("BattleZoomMinusButton");
+    auto* label = hud->find_child_as<Label>("BattleZoomLabel");
+    ASSERT_TRUE(handle && plus && minus && label);
+    auto drawn = [](Control* c) {
+        return Rect2(c->get_position(), c->get_size() * c->get_scale());
+    };
+    for (const auto& [control, place] :
+         {std::pair{handle, Rect2(27, 500 - 195 * 0.8f / 1.8f, 41, 41)},
+          {plus, Rect2(27, 270, 41, 41)},
+          {minus, Rect2(27, 535, 41, 41)},
+          {static_cast<Control*>(label), Rect2(13, 221, 70, 34)}}) {
+        Rect2 r = drawn(control);
+        EXPECT_NEAR(r.position.x, place.position.x, 1e-3) << control->get_name();
+        EXPECT_NEAR(r.position.y, place.position.y, 1e-3) << control->get_name();
+        EXPECT_NEAR(r.size.x, place.size.x, 1e-3) << control->get_name();
+        EXPECT_NEAR(r.size.y, place.size.y, 1e-3) << control->get_name();
+    }
+    EXPECT_EQ(label->get_text(), "50%");
+    Vector2 at;
+    ASSERT_TRUE(session->driver().visible_center(handle, at));
+    session->driver().drag(at, at - Vector2(0, 97.5f), 5);
+    session->frames(1);
+    EXPECT_NEAR(field->camera().state.zoom, 1.9, 1e-4);
+    EXPECT_TRUE(field->camera().state.user_adjusted);
+    EXPECT_NEAR(handle->get_position().y, zoom_handle_y(1.9), 1e-3);
+    EXPECT_EQ(label->get_text(), "95%");
+    EXPECT_FALSE(game().audio_settings().battle_camera_settings_dirty()) << "written on release";
+    EXPECT_NEAR(game().audio_settings().multiplayer_battle_camera().get_float("zoom"), 1.9, 1e-4);
+}
+
 // A camera moved while the fingers stay down is written once half a second after the last
 // change, not only when they lift.
 TEST_F(BattleDialogTest, ACameraHeldByTheFingersIsWrittenHalfASecondLater) {

@@ -11,12 +11,15 @@
 #include "battle_view/battle_avatar_card.h"
 #include "battle_view/battle_bar.h"
 #include "battle_view/battle_camera.h"
+#include "battle_view/damage_digit_effect.h"
 #include "battle_view/formation_battle_field.h"
 #include "engine/coroutine.h"
+#include "engine/effects/canvas_effects.h"
 #include "engine/headless_driver.h"
 #include "engine/render/asset_path.h"
 #include "engine/render/font.h"
 #include "platform/folders.h"
+#include "ui/role_card_placement.h"
 #include "ui/settlement_host.h"
 #include "ui/ui_effects.h"
 #include "ui/ui_textures.h"
@@ -102,6 +105,27 @@ TEST_F(BattleFieldTest, TheBattleViewsWidgetMakers) {
     EXPECT_EQ(label->vertical_alignment, VAlign::Center);
     EXPECT_TRUE(label->clip_text);
     EXPECT_EQ(add_battle_label(nullptr, "x", {}, {1, 1}, 10), nullptr);
+    // Pictures: a keyed one nearest filtered at exactly its size, keeping the stretch mode it
+    // was given; a formation art linear filtered over its rectangle; both ignore input.
+    auto pic = make_battle_texture_rect(start, {3, 4}, {90, 20}, StretchMode::KeepAspectCentered);
+    EXPECT_EQ(pic->texture, art);
+    EXPECT_EQ(pic->filter, TextureFilter::Nearest);
+    EXPECT_EQ(pic->stretch_mode, StretchMode::KeepAspectCentered);
+    EXPECT_EQ(pic->mouse_filter, MouseFilter::Ignore);
+    EXPECT_EQ(pic->get_rect(), Rect2(3, 4, 90, 20));
+    auto bare = make_battle_texture_rect("battle_no_such_art", {0, 0}, {40, 30});
+    EXPECT_EQ(bare->get_size(), Vector2(40, 30)) << "without art it is just sized";
+    auto formation = make_battle_formation_texture_rect("battle_formation_03", {10, 20, 300, 310});
+    EXPECT_EQ(formation->texture, ui::ui_texture("battle_formation_03"));
+    EXPECT_EQ(formation->filter, TextureFilter::Linear);
+    EXPECT_EQ(formation->mouse_filter, MouseFilter::Ignore);
+    EXPECT_EQ(formation->get_rect(), Rect2(10, 20, 300, 310));
+    Control tree;
+    auto* inner =
+        tree.add_child(std::make_unique<Control>())->add_child(std::make_unique<Button>());
+    disable_control_mouse_recursive(&tree);
+    EXPECT_EQ(tree.mouse_filter, MouseFilter::Ignore);
+    EXPECT_EQ(inner->mouse_filter, MouseFilter::Ignore);
 }
 
 TEST_F(BattleFieldTest, CardsStandOnTheirSeatsInsideTheCanvasWithoutOverlap) {
@@ -257,6 +281,145 @@ TEST_F(BattleFieldTest, HitFeedbackPlaysAndCleansUp) {
     EXPECT_EQ(field->effects_layer()->find_child("BattleFloat", false), nullptr)
         << "the number frees itself";
     EXPECT_EQ(field->effects_layer()->find_child("BattleHitEffect*", false), nullptr);
+}
+
+// A number rises from 32 below its target into its place over 0.28 s, holds, and frees
+// itself at 1.18 s; a dodge shows its badge instead, centred, and leaves at 1.42 s.
+TEST_F(BattleFieldTest, FloatsRiseHoldAndLeaveOnTheirOwnClock) {
+    Dict run = field_run(2, 2);
+    build(run);
+    Dict target = run.get_array("enemy_team").get_dict(0);
+    Vector2 c = record_point(target.get("formation_hit_position"));
+    Control* num = field->show_float(target, "-1.23万", false);
+    ASSERT_NE(num, nullptr);
+    double width = 311.15 * 0.38;
+    EXPECT_NEAR(num->get_size().x, width, 1e-3);
+    EXPECT_EQ(num->get_size().y, 76);
+    EXPECT_EQ(num->get_z_index(), 116);
+    Vector2 rest(static_cast<float>(c.x - width / 2), static_cast<float>(c.y - 119 * 0.38 / 2));
+    EXPECT_NEAR(num->get_position().y, rest.y + 32, 1e-3) << "starts 32 lower";
+    EXPECT_EQ(num->modulate.a, 0.0f);
+    ASSERT_EQ(num->get_child_count(), 6) << "- 1 . 2 3 万";
+    auto* first = dynamic_cast<TextureRect*>(num->get_child(0));
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->filter, TextureFilter::Nearest);
+    EXPECT_EQ(first->get_scale(), Vector2(0.38f, 0.38f));
+    EXPECT_EQ(first->region, Rect2(7, 0, 55, 119));
+
+    Control* crit = field->show_float(target, "会心 -1.23万", true);
+    ASSERT_NE(crit, nullptr);
+    EXPECT_NEAR(crit->get_size().x, 311.15 * 0.43 + 68, 1e-3);
+    auto* burst = crit->get_node_as<Control>("CritBurst");
+    ASSERT_NE(burst, nullptr);
+    EXPECT_EQ(crit->get_child(0), burst) << "the burst is behind the digits";
+    EXPECT_EQ(burst->get_rect(), Rect2(-20, -20, 154, 100));
+    EXPECT_EQ(to_control(crit->get_child(1))->get_position(), Vector2(68, -2));
+
+    Control* dodge = field->show_float(target, "回避", false);
+    ASSERT_NE(dodge, nullptr);
+    EXPECT_EQ(dodge->get_rect(), Rect2(c - Vector2(56, 32.5f), Vector2(112, 65)));
+    EXPECT_EQ(dodge->get_z_index(), 114);
+    EXPECT_EQ(dodge->get_child_count(), 0) << "no digits";
+
+    WeakRef<Control> n = num->weak_ref<Control>(), d = dodge->weak_ref<Control>();
+    driver.advance(0.3);
+    EXPECT_NEAR(n.get()->get_position().y, rest.y, 0.01);
+    EXPECT_EQ(n.get()->modulate.a, 1.0f);
+    driver.advance(0.8);
+    ASSERT_TRUE(n.valid()) << "1.1 s in";
+    driver.advance(0.15);
+    EXPECT_FALSE(n.valid()) << "1.25 s in";
+    ASSERT_TRUE(d.valid());
+    driver.advance(0.2);
+    EXPECT_FALSE(d.valid()) << "1.45 s in";
+}
+
+// The defeated look darkens the card, greys its name and everything under it, and comes off
+// exactly; asked for twice it changes nothing the second time.
+TEST_F(BattleFieldTest, TheDefeatedLookGoesOnOnceAndComesOffExactly) {
+    Dict run = field_run(2, 2);
+    build(run);
+    Control* card = field->cards("player")[1];
+    auto* name = battle_role_template_card(card)->get_node_as<Label>("CharacterPreview/RoleLabel");
+    ASSERT_NE(name, nullptr);
+    Color font = name->get_theme_color("font_color");
+    Color outline = name->get_theme_color("font_outline_color");
+    EXPECT_EQ(font, Color::from_html("#fff9e4"));
+    set_battle_role_card_defeated(card, true);
+    EXPECT_EQ(card->modulate, Color(0.58f, 0.58f, 0.58f, 1));
+    EXPECT_EQ(name->get_theme_color("font_color"), Color::from_html("#b0b0b0"));
+    EXPECT_EQ(name->get_theme_color("font_outline_color"), Color::from_html("#252525"));
+    EXPECT_EQ(inherited_saturation(name), 0.0f);
+    EXPECT_EQ(inherited_saturation(card->get_node_as<Control>("RoleHpBar")), 0.0f);
+    EXPECT_EQ(inherited_saturation(card), 1.0f) << "the card itself only darkens";
+    name->add_theme_color_override("font_color", Color(1, 0, 0, 1));
+    set_battle_role_card_defeated(card, true);
+    EXPECT_EQ(name->get_theme_color("font_color"), Color(1, 0, 0, 1)) << "nothing changes";
+    set_battle_role_card_defeated(card, false);
+    EXPECT_EQ(card->modulate, Color(1, 1, 1, 1));
+    EXPECT_EQ(name->get_theme_color("font_color"), font);
+    EXPECT_EQ(name->get_theme_color("font_outline_color"), outline);
+    EXPECT_EQ(inherited_saturation(name), 1.0f);
+}
+
+// A formation art trembles for 5 x 0.055 s; a strike during it does not start it again.
+TEST_F(BattleFieldTest, AFormationArtsTrembleIsNeverRestarted) {
+    build(field_run(2, 2));
+    Control* art = field->formation_art("enemy");
+    ASSERT_NE(art, nullptr);
+    Vector2 home = art->get_position();
+    animate_battle_formation_hit(art, 1.0);
+    driver.advance(0.2);
+    animate_battle_formation_hit(art, 1.0);
+    driver.advance(0.1);
+    EXPECT_EQ(art->get_position(), home) << "0.3 s after the first strike";
+}
+
+// The boss card's realm text is fitted into its badge: 0.82 of the badge's width, centred on
+// it, its font falling one size at a time to 1 at the least.
+TEST_F(BattleFieldTest, TheBossRealmTextFitsItsBadge) {
+    Dict boss = field_fighter("enemy", 0, -1);
+    boss.set("xuhai_boss", true);
+    boss.set("formation_slot_size", Array{100.0, 100.0});
+    auto holder = make_formation_avatar_card(host, boss, true, true, {500, 460});
+    Control* tpl = battle_role_template_card(holder.get());
+    ASSERT_NE(tpl, nullptr);
+    auto* realm = tpl->get_node_as<Label>("CharacterPreview/LevelBadge");
+    auto* badge = tpl->get_node_as<TextureRect>("CharacterPreview/RealmTag");
+    ASSERT_TRUE(realm && badge);
+    Rect2 plate = ui::texture_rect_visible_bounds(badge);
+    plate.position += badge->get_position();
+    EXPECT_NEAR(realm->get_size().x, plate.size.x * 0.82f, 0.01);
+    EXPECT_NEAR(realm->get_rect().center().x, plate.center().x, 0.01);
+    EXPECT_FALSE(realm->clip_text);
+    std::string endless;
+    for (int i = 0; i < 200; ++i) endless += "炼气九重";
+    realm->set_text(endless);
+    realm->add_theme_font_size_override("font_size", 12);
+    fit_xuhai_boss_realm_label(holder.get());
+    EXPECT_EQ(realm->get_theme_font_size(), 1) << "a text that never fits ends at size 1";
+}
+
+// A struck card comes to rest on its seat even when the dialog moves its side while it
+// shakes (a duel lays its two sides out again when the window changes).
+TEST_F(BattleFieldTest, AStruckCardSettlesOnTheSeatItsSideWasMovedTo) {
+    Dict run = field_run(2, 2);
+    build(run);
+    Dict target = run.get_array("enemy_team").get_dict(0);
+    Control* card = field->cards("enemy")[0];
+    Vector2 rest = card->get_position();
+    animate_formation_avatar_hit(card, 1.0, false);
+    EXPECT_EQ(card->modulate, Color::from_html("#ff7777")) << "the flash tints at once";
+    driver.frame(4);
+    field->move_side("enemy", {0, 40});
+    driver.advance(0.6);
+    EXPECT_EQ(card->get_position(), rest + Vector2(0, 40));
+    EXPECT_EQ(card->get_scale(), Vector2(1, 1));
+    EXPECT_EQ(card->modulate, Color(1, 1, 1, 1));
+    Vec2d anchor = field->anchor_of(target);
+    Vector2 seat = record_point(target.get("formation_hit_position"));
+    EXPECT_NEAR(anchor.x, seat.x, 0.01);
+    EXPECT_NEAR(anchor.y, seat.y, 0.01);
 }
 
 TEST_F(BattleFieldTest, CameraPansPinchesAndZoomsFromTheRail) {

@@ -24,6 +24,7 @@
 #include "shell/host_persistence.h"
 #include "shell/text_catalog.h"
 #include "ui/dialog_stack.h"
+#include "xuhai/xuhai_enemy_catalog.h"
 #include "xuhai/xuhai_map_screen.h"
 #include "xuhai/xuhai_map_select_screen.h"
 #include "xuhai/xuhai_route_catalog.h"
@@ -214,6 +215,43 @@ TEST_F(XuhaiRunFeatureTest, AStartIsSavedWholeByAQuitOrAKillRightAfterIt) {
 // changes, keeps the spent charge together with the escape it gave (the ship away from the
 // crew that stopped it, the encounter over), or neither, so the reopened voyage never meets
 // the same crew and pays a second charge.
+// A boss met on the voyage shows its own card in the encounter: its portrait, name and realm,
+// as its battle's seat card does, in place of the raiders' level icon.
+TEST_F(XuhaiRunFeatureTest, ABossEncounterShowsTheBossCard) {
+    Control* d = nullptr;
+    Dict* run = nullptr;
+    found_with_formation();
+    ASSERT_NO_FATAL_FAILURE(open_run(d, run));
+    Dict boss = enemies::boss_data(0, "large", "purple", "qingming");
+    ASSERT_TRUE(boss.get_bool("is_boss"));
+    run->set("pending_enemy", boss);
+    run->set("pending_encounter_node", xuhai_gear::LiveRun(*run).current());
+    show_encounter_dialog(game(), d, "active");
+    session->frames(5);
+    auto* card = d->get_node_as<Control>(
+        "EncounterPopup/PopupRoot/EnemyVisualSlot/BossVisualHost/BossRoleTemplate");
+    ASSERT_NE(card, nullptr);
+    EXPECT_EQ(card->get_size(), Vector2(212, 212));
+    EXPECT_FALSE(d->get_node_as<Control>("EncounterPopup/PopupRoot/EnemyVisualSlot/EnemyIcon")
+                     ->is_visible_in_tree());
+    Control* tpl = card->get_child_count() ? to_control(card->get_child(0)) : nullptr;
+    ASSERT_NE(tpl, nullptr);
+    auto* portrait = tpl->get_node_as<TextureRect>("CharacterPreview/AvatarMask");
+    ASSERT_NE(portrait, nullptr);
+    EXPECT_TRUE(portrait->texture) << "the boss's portrait from its sheet";
+    auto* name = tpl->get_node_as<Label>("CharacterPreview/RoleLabel");
+    ASSERT_NE(name, nullptr);
+    EXPECT_EQ(name->get_text(), boss.get_string("name"));
+    // The realm reads on the popup's own line, not squeezed into the small card's badge.
+    auto* realm = tpl->get_node_as<Label>("CharacterPreview/LevelBadge");
+    ASSERT_NE(realm, nullptr);
+    EXPECT_FALSE(realm->is_visible_in_tree());
+    EXPECT_FALSE(tpl->get_node_as<Control>("CharacterPreview/RealmTag")->is_visible_in_tree());
+    EXPECT_TRUE(session->visible_text_contains(boss.get_string("realm_label")));
+    session->driver().frame();
+    EXPECT_TRUE(session->driver().capture_png("xuhai_boss_encounter.png"));  // under build/
+}
+
 TEST_F(XuhaiRunFeatureTest, AnEscapeTalismanIsSavedWholeByAQuitOrAKill) {
     Control* d = nullptr;
     Dict* run = nullptr;

@@ -43,6 +43,62 @@ TEST(DamageDigits, GlyphListsAndWidths) {
     EXPECT_EQ(float_kind("-12", true), FloatKind::Crit);
 }
 
+// The glyph regions of the sheets and the telling rows of their advance tables.
+TEST(DamageDigits, RegionsAndTellingRows) {
+    const Glyphs damage{"-", ".", "0", "1", "2", "3", "4", "5", "6", "7", "8", "9", "万", "亿"};
+    const int damage_x[14] = {7,   99,  176, 294,  378,  493,  601,
+                              723, 835, 957, 1068, 1186, 1297, 1439};
+    const int damage_w[14] = {55, 34, 82, 53, 74, 74, 83, 76, 80, 78, 79, 75, 100, 99};
+    for (int i = 0; i < 14; ++i)
+        for (const char* sheet : {DAMAGE_DIGITS_KEY, CRIT_DIGITS_KEY}) {
+            GlyphRegion r = battle_float_glyph_region(sheet, damage[i]);
+            EXPECT_EQ(r.x, damage_x[i]) << sheet << damage[i];
+            EXPECT_EQ(r.y, 0);
+            EXPECT_EQ(r.w, damage_w[i]) << sheet << damage[i];
+            EXPECT_EQ(r.h, 119);
+        }
+    const Glyphs heal{"+", "0", "1", "2", "3", "4", "5", "6", "7", "8", "9"};
+    const int heal_x[11] = {6, 118, 235, 319, 432, 543, 662, 776, 899, 1009, 1127};
+    const int heal_w[11] = {53, 72, 43, 66, 67, 74, 69, 71, 68, 70, 66};
+    for (int i = 0; i < 11; ++i) {
+        GlyphRegion r = battle_float_glyph_region(HEAL_DIGITS_KEY, heal[i]);
+        EXPECT_EQ(r.x, heal_x[i]) << heal[i];
+        EXPECT_EQ(r.w, heal_w[i]) << heal[i];
+        EXPECT_EQ(r.h, 110);
+    }
+    EXPECT_TRUE(battle_float_glyph_region(DAMAGE_DIGITS_KEY, "+").empty());
+
+    struct Row {
+        const char* sheet;
+        const char* glyph;
+        std::vector<double> advances;
+    };
+    const Row rows[] = {
+        {DAMAGE_DIGITS_KEY, "0", {70, 59, 69, 66, 62, 65, 63, 65, 68, 68, 66, 70, 61, 73}},
+        {DAMAGE_DIGITS_KEY, "1", {37, 29.15, 36, 32, 31, 34, 32, 34, 34, 40, 33, 39, 35, 40}},
+        {DAMAGE_DIGITS_KEY, ".", {18.7, 22, 23, 23, 24, 27, 24, 27, 24, 19, 24, 20, 23, 21}},
+        {CRIT_DIGITS_KEY, "1", {37, 29.15, 36, 32, 31, 34, 32, 34, 34, 40, 33, 39, 35, 40}},
+        {HEAL_DIGITS_KEY, "+", {51, 49, 44, 42, 43, 36, 44, 46, 36, 44, 48}},
+        {HEAL_DIGITS_KEY, "1", {34, 31, 27, 28, 30, 29, 30, 28, 39, 29, 32}},
+    };
+    for (const Row& row : rows) {
+        const Glyphs& next = std::string(row.sheet) == HEAL_DIGITS_KEY ? heal : damage;
+        ASSERT_EQ(row.advances.size(), next.size());
+        for (size_t i = 0; i < next.size(); ++i)
+            EXPECT_NEAR(battle_float_glyph_advance(row.sheet, row.glyph, next[i], 2.0),
+                        row.advances[i] * 2.0, 1e-9)
+                << row.sheet << " " << row.glyph << next[i];
+    }
+    // The six pairs left at 0.55 of their first glyph's width.
+    for (const auto& [a, b] :
+         {std::pair{"-", "."}, {"-", "7"}, {"-", "万"}, {".", "-"}, {"1", "."}, {"7", "."}})
+        EXPECT_NEAR(battle_float_glyph_advance(DAMAGE_DIGITS_KEY, a, b, 1.0),
+                    battle_float_glyph_region(DAMAGE_DIGITS_KEY, a).w * 0.55, 1e-9)
+            << a << b;
+    EXPECT_NEAR(battle_float_glyph_advance(HEAL_DIGITS_KEY, "5", "", 0.4), 69 * 0.4, 1e-9)
+        << "the last glyph advances by its width";
+}
+
 TEST(DamageDigits, AdvancesNeverReachTheirGlyphsWidth) {
     const Glyphs damage = battle_float_characters("-.0123456789万亿", false);
     for (const auto& a : {"-", ".", "0", "1", "2", "3", "4", "5", "6", "7", "8", "9", "万", "亿"})

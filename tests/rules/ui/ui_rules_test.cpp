@@ -142,6 +142,19 @@ TEST(UiTextures, EveryRowNamesArtAndUnknownKeysFallBack) {
         {"battle_formation_07", "诸天古阵"}, {"battle_formation_08", "归墟阵"}};
     for (const auto& [key, name] : formation_arts)
         EXPECT_EQ(ui_texture_path(key), std::string("美术素材/UI控件/战斗/") + name + ".png");
+    // The battle's digit sheets and strike badges, and the zoom rail the battle shares with
+    // the main screen.
+    const char* const named_arts[9][2] = {{"battle_damage_digits", "战斗/普通伤害数字"},
+                                          {"battle_crit_digits", "战斗/暴击伤害数字"},
+                                          {"battle_heal_digits", "战斗/恢复数字"},
+                                          {"battle_crit_effect", "战斗/暴击特效"},
+                                          {"battle_dodge", "战斗/闪避"},
+                                          {"main_zoom_bar", "主界面/缩放条"},
+                                          {"main_zoom_handle", "主界面/缩放条按钮"},
+                                          {"main_zoom_plus", "主界面/加号"},
+                                          {"main_zoom_minus", "主界面/减号"}};
+    for (const auto& [key, name] : named_arts)
+        EXPECT_EQ(ui_texture_path(key), std::string("美术素材/UI控件/") + name + ".png");
     EXPECT_EQ(ui_texture_path("nameplate"), ui_texture_path("panel"));
     EXPECT_EQ(ui_texture_path("rank_condition_confirm"),
               "美术素材/UI控件/宗门等级/rank_condition_confirm.png");
