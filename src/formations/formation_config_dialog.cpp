@@ -699,11 +699,9 @@ void FormationConfigDialog::build_card_content(Control* card, const Dict& person
                                                bool elsewhere) {
     ++card_rebuilds_;
     auto templ = make_role_template(person, ROSTER_CARD_SIZE, selected, elsewhere, false);
-    // Lowered by the offset as far as the card keeps the level badge at its foot in view.
-    Vector2 at = templ->get_position() + ROSTER_TEMPLATE_OFFSET;
-    const float bottom = ROSTER_CARD_SIZE.y - templ->get_size().y * templ->get_scale().y;
-    at.y = std::min(at.y, std::max(0.0f, bottom));
-    templ->set_position(at);
+    // The card is the fitted box plus a strip on top: the template sits in its lower part,
+    // so the realm line at its foot ends at the card's foot.
+    templ->set_position(templ->get_position() + ROSTER_TEMPLATE_OFFSET);
     card->add_child(std::move(templ));
     if (selected) {
         auto check = std::make_unique<TextureRect>();
