@@ -624,5 +624,63 @@ TEST_F(BattleDialogTest, ABossDrawnSmallShowsNoEmptyRealmBadge) {
     EXPECT_TRUE(inside || !badge->is_visible_in_tree()) << realm->get_text();
 }
 
+// Equal speeds: the player strikes first in odd rounds and second in even ones; each strike
+// lunges towards the foe by at most 52; after round 120 with both standing the score decides.
+TEST_F(BattleDialogTest, DuelAlternatesItsOrderLungesAndStopsAfterRound120) {
+    Dict run = make_run(1, 1);
+    for (const char* side : {"player", "enemy"}) {
+        Dict f = battle::side_team(run, side).get_dict(0);
+        f.set("hp", 50000);
+        f.set("max_hp", 50000);
+        f.set("speed", 10);
+    }
+    run.set("use_direct_battle_loop", true);
+    open(run);
+    auto s = current_battle_session(game());
+    ASSERT_TRUE(s);
+    Dict player = battle::side_team(run, "player").get_dict(0);
+    Dict enemy = battle::side_team(run, "enemy").get_dict(0);
+    auto turns = [&] { return battle::SectBattleSystem::battle_stats(run).get_int("turn_count"); };
+    std::string strikers;
+    Vector2 rest, foe;
+    float reach = 0;
+    int64_t hp_p = player.get_int("hp"), hp_e = enemy.get_int("hp");
+    int64_t seen = 0, last_hp_p = 0, last_hp_e = 0;
+    for (int tick = 0; tick < 20000 && !decided(run); ++tick) {
+        FormationBattleField* field = s->ui.battle_field.get();
+        ASSERT_NE(field, nullptr);
+        Control* mine = field->cards("player").at(0);
+        if (turns() == 0) {
+            rest = mine->get_position();
+            foe = field->cards("enemy").at(0)->get_position();
+        }
+        step(1.0 / 60.0, 1.0 / 60.0);
+        if (turns() == 1) reach = std::max(reach, (mine->get_position() - rest).length());
+        if (turns() != seen) {
+            seen = turns();
+            if (strikers.size() < 8)
+                strikers += enemy.get_int("hp") < hp_e    ? 'P'
+                            : player.get_int("hp") < hp_p ? 'E'
+                                                          : '?';
+            if (seen == 4) run.set("battle_speed", 3.0);
+        }
+        hp_p = player.get_int("hp");
+        hp_e = enemy.get_int("hp");
+        if (!decided(run)) {
+            last_hp_p = hp_p;
+            last_hp_e = hp_e;
+        }
+    }
+    EXPECT_EQ(strikers, "PEEPPEEP");
+    const float distance = (foe - rest).length();
+    EXPECT_NEAR(reach, std::min(52.0f, 0.18f * distance), 0.5f) << distance;
+    ASSERT_TRUE(decided(run));
+    EXPECT_EQ(turns(), 240) << "two strikes a round, 120 rounds";
+    EXPECT_GT(last_hp_p, 0);
+    EXPECT_GT(last_hp_e, 0);
+    EXPECT_EQ(run.get_dict("battle_result").get_bool("win"), last_hp_p >= last_hp_e)
+        << last_hp_p << " : " << last_hp_e;
+}
+
 }  // namespace
 }  // namespace veltmar::battle_view
