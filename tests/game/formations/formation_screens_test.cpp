@@ -188,9 +188,11 @@ TEST_F(FormationScreensTest, ReassignmentAsksAndMovesOrRefuses) {
     EXPECT_EQ(seats("formation_02"), Array{Value(13)});
 
     tap_card(13);
-    ASSERT_NE(config()->reassignment_popup(), nullptr);
-    config()->confirm_reassignment();
+    popup = config()->reassignment_popup();
+    ASSERT_NE(popup, nullptr);
+    ASSERT_TRUE(driver.tap(path_of(popup->find_child("ConfirmButton"))).ok);
     driver.frame(2);
+    EXPECT_EQ(config()->reassignment_popup(), nullptr);
     EXPECT_TRUE(seats("formation_02").empty());
     EXPECT_EQ(seats("formation_01"), Array{Value(13)});
 
@@ -201,9 +203,13 @@ TEST_F(FormationScreensTest, ReassignmentAsksAndMovesOrRefuses) {
     driver.frame();
     tap_card(10);
     ASSERT_EQ(screens.tips.size(), 0u) << screens.tips.back();
-    ASSERT_NE(config()->reassignment_popup(), nullptr);
-    config()->confirm_reassignment();
+    popup = config()->reassignment_popup();
+    ASSERT_NE(popup, nullptr);
+    ASSERT_TRUE(driver.tap(path_of(popup->find_child("ConfirmButton"))).ok);
+    driver.frame(2);
+    ASSERT_FALSE(screens.tips.empty());
     EXPECT_EQ(screens.tips.back(), SEATS_FULL_MESSAGE);
+    EXPECT_EQ(config()->reassignment_popup(), nullptr);
     EXPECT_EQ(seats("formation_02"), Array{Value(10)});
     EXPECT_EQ(config()->pending_reassignment(), -1);
 }
