@@ -277,6 +277,19 @@ TEST_F(FormationScreensTest, DragScrollsTheRosterAndATapNeedsAStillFinger) {
     driver.frame();
     EXPECT_TRUE(seats("formation_08").has(Value(10)));
 
+    // A press in the strip of 20 at the roster's right edge drags nothing.
+    scroll->set_scroll_vertical(0);
+    driver.frame();
+    const Transform2D t = scroll->get_global_transform();
+    const Vector2 strip = t.xform(Vector2{scroll->get_size().x - 8, scroll->get_size().y / 2});
+    driver.press_at(strip);
+    driver.frame();
+    driver.send(InputEvent::mouse_motion(strip + Vector2{0, -60}, {0, -60}));
+    driver.frame();
+    driver.release_at(strip + Vector2{0, -60});
+    driver.frame();
+    EXPECT_EQ(scroll->get_scroll_vertical(), 0) << "the bar's strip";
+
     RenderWindow w = config()->rendered_window();
     EXPECT_EQ(w.first, 0);
     EXPECT_GT(w.end, 0);
