@@ -709,7 +709,7 @@ void FormationConfigDialog::build_card_content(Control* card, const Dict& person
         // Sized by its rect, not by the art: set before the art, whose size would hold.
         check->ignore_texture_size = true;
         check->set_texture_path(CHECK_ART);
-        check->set_rect(Rect2(108, 6, 34, 34));  // in the corner, clear of the face and the name
+        check->set_rect(Rect2(106, 4, 38, 38));  // in the corner, clear of the face and the name
         check->stretch_mode = StretchMode::KeepAspectCentered;
         check->set_z_index(70);
         check->mouse_filter = MouseFilter::Ignore;

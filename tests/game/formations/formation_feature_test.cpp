@@ -123,6 +123,7 @@ TEST_F(FormationFeatureTest, RosterCardsShowTheirFootAndSeatsThePortraitOnly) {
         auto* check = dynamic_cast<Control*>(card->get_node("CheckIcon"));
         if (no == 2) {
             ASSERT_NE(check, nullptr) << "the seated person is ticked";
+            EXPECT_EQ(check->get_size(), (Vector2{38, 38}));
             const Rect2 name = global_rect(dynamic_cast<Control*>(card->find_child("RoleLabel")));
             EXPECT_FALSE(global_rect(check).intersects(name)) << "the tick leaves the name";
         }
