@@ -18,8 +18,7 @@ double battle_speed_scale(const Dict& run) {
 }
 
 double battle_step(const Dict& run, double frame_seconds) {
-    double real = std::clamp(frame_seconds, 0.0, MAX_BATTLE_STEP_SECONDS);
-    return real * battle_speed_scale(run);
+    return std::max(frame_seconds, 0.0) * battle_speed_scale(run);
 }
 
 double advance_battle_clock(Dict run, double frame_seconds) {

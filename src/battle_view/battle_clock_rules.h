@@ -21,14 +21,12 @@ inline constexpr double DIRECT_BATTLE_STRIKE_INTERVAL = 0.18;
 inline constexpr double DIRECT_BATTLE_FINISH_DELAY = 0.45;
 inline constexpr double FORMATION_BATTLE_FINISH_DELAY = 0.65;
 inline constexpr double ARTIFACT_RELEASE_DELAY = 0.28;
-// The longest stretch of real time one step of the battle clock may take. A resumed app or a
-// hitch hands over one huge frame; counting it whole would expire every cooldown at once.
-inline constexpr double MAX_BATTLE_STEP_SECONDS = 0.1;
 inline constexpr double READY_EPSILON = 0.001;
 
 // ---- speed and clock ------------------------------------------------------------------------
 double battle_speed_scale(const Dict& run);
-// max(frame time, 0), capped at MAX_BATTLE_STEP_SECONDS, times the speed scale.
+// max(frame time, 0) times the speed scale, however long the frame. The loops step on the
+// tree's fixed ticks, whose catch-up after a stall the tree bounds itself.
 double battle_step(const Dict& run, double frame_seconds);
 // Adds the step to `battle_clock`; returns it.
 double advance_battle_clock(Dict run, double frame_seconds);

@@ -699,11 +699,9 @@ void FormationConfigDialog::build_card_content(Control* card, const Dict& person
                                                bool elsewhere) {
     ++card_rebuilds_;
     auto templ = make_role_template(person, ROSTER_CARD_SIZE, selected, elsewhere, false);
-    // Lowered by the offset as far as the card keeps the level badge at its foot in view.
-    Vector2 at = templ->get_position() + ROSTER_TEMPLATE_OFFSET;
-    const float bottom = ROSTER_CARD_SIZE.y - templ->get_size().y * templ->get_scale().y;
-    at.y = std::min(at.y, std::max(0.0f, bottom));
-    templ->set_position(at);
+    // The card is the fitted box plus a strip on top: the template sits in its lower part,
+    // so the realm line at its foot ends at the card's foot.
+    templ->set_position(templ->get_position() + ROSTER_TEMPLATE_OFFSET);
     card->add_child(std::move(templ));
     if (selected) {
         auto check = std::make_unique<TextureRect>();
@@ -711,7 +709,7 @@ void FormationConfigDialog::build_card_content(Control* card, const Dict& person
         // Sized by its rect, not by the art: set before the art, whose size would hold.
         check->ignore_texture_size = true;
         check->set_texture_path(CHECK_ART);
-        check->set_rect(Rect2(108, 6, 34, 34));  // in the corner, clear of the face and the name
+        check->set_rect(Rect2(106, 4, 38, 38));  // in the corner, clear of the face and the name
         check->stretch_mode = StretchMode::KeepAspectCentered;
         check->set_z_index(70);
         check->mouse_filter = MouseFilter::Ignore;

@@ -664,5 +664,129 @@ TEST_F(BattleDialogTest, ABossDrawnSmallShowsNoEmptyRealmBadge) {
     EXPECT_TRUE(inside || !badge->is_visible_in_tree()) << realm->get_text();
 }
 
+// A flight that loses its target three times in a row on a living foe still deals the hit;
+// the misses count again from nought after it.
+TEST_F(BattleDialogTest, ThreeMissesInARowStillDealTheHit) {
+    Dict run = make_run(1, 1);
+    Dict enemy = battle::side_team(run, "enemy").get_dict(0);
+    enemy.set("hp", 50000);
+    enemy.set("max_hp", 50000);
+    open(run);
+    auto s = current_battle_session(game());
+    ASSERT_TRUE(s);
+    Dict stats = battle::SectBattleSystem::battle_stats(run);
+    for (int tick = 0; tick < 3000 && stats.get_int("player_artifact_hit_count") < 3; ++tick) {
+        // The foe's card reads as fallen to every flight, though the foe lives.
+        if (FormationBattleField* field = s->ui.battle_field.get())
+            set_battle_role_card_defeated(field->cards("enemy").at(0), true);
+        step(1.0 / 60.0, 1.0 / 60.0);
+        stats = battle::SectBattleSystem::battle_stats(run);
+    }
+    const int64_t hits = stats.get_int("player_artifact_hit_count");
+    ASSERT_GE(hits, 3);
+    EXPECT_EQ(stats.get_int("player_artifact_miss_count"), 3 * hits);
+    EXPECT_EQ(stats.get_int("artifact_guidance_recovery_count"), hits);
+    EXPECT_EQ(run.get_string("last_artifact_miss_reason"), "target_lost");
+    EXPECT_LT(enemy.get_int("hp"), 50000) << "the hits were dealt";
+}
+
+// The cast that fells the last foe ends the battle: its artifact does not fly home but
+// fades where it is, and the caster's cooldown still starts.
+TEST_F(BattleDialogTest, TheLastFoesFallEndsTheCastWhereItIs) {
+    Dict run = make_run(1, 1);
+    Dict enemy = battle::side_team(run, "enemy").get_dict(0);
+    enemy.set("hp", 1);
+    enemy.set("max_hp", 1);
+    Dict player = battle::side_team(run, "player").get_dict(0);
+    open(run);
+    auto s = current_battle_session(game());
+    ASSERT_TRUE(s);
+    auto artifacts = [&] {
+        std::vector<BattleArtifact*> out;
+        if (Control* layer = s->ui.effects_layer.get())
+            for (Node* n : layer->find_children("BattleArtifact"))
+                if (auto* a = dynamic_cast<BattleArtifact*>(n)) out.push_back(a);
+        return out;
+    };
+    int tick = 0;
+    for (; tick < 3000 && battle::fighter_alive(enemy); ++tick) step(1.0 / 60.0, 1.0 / 60.0);
+    ASSERT_FALSE(battle::fighter_alive(enemy));
+    EXPECT_TRUE(run.get_bool("battle_cancelled"));
+    FormationBattleField* field = s->ui.battle_field.get();
+    ASSERT_NE(field, nullptr);
+    const Vec2d home = field->anchor_of(player);
+    std::vector<BattleArtifact*> left = artifacts();
+    ASSERT_EQ(left.size(), 1u);
+    const double at_kill = (left[0]->body.center - home).length();
+    WeakRef<BattleArtifact> artifact = left[0]->weak_ref<BattleArtifact>();
+    for (int i = 0; i < 90 && artifact.valid(); ++i) {
+        EXPECT_GE((artifact.get()->body.center - home).length(), at_kill - 40.0)
+            << "no flight home";
+        step(1.0 / 60.0, 1.0 / 60.0);
+    }
+    EXPECT_FALSE(artifact.valid()) << "faded and freed";
+    EXPECT_TRUE(player.get_bool("artifact_cooldown_waiting_for_launch"));
+    EXPECT_GT(player.get_float("next_ready_time"),
+              player.get_float("artifact_cooldown_start_time"));
+}
+
+// Equal speeds: the player strikes first in odd rounds and second in even ones; each strike
+// lunges towards the foe by at most 52; after round 120 with both standing the score decides.
+TEST_F(BattleDialogTest, DuelAlternatesItsOrderLungesAndStopsAfterRound120) {
+    Dict run = make_run(1, 1);
+    for (const char* side : {"player", "enemy"}) {
+        Dict f = battle::side_team(run, side).get_dict(0);
+        f.set("hp", 50000);
+        f.set("max_hp", 50000);
+        f.set("speed", 10);
+    }
+    run.set("use_direct_battle_loop", true);
+    open(run);
+    auto s = current_battle_session(game());
+    ASSERT_TRUE(s);
+    Dict player = battle::side_team(run, "player").get_dict(0);
+    Dict enemy = battle::side_team(run, "enemy").get_dict(0);
+    auto turns = [&] { return battle::SectBattleSystem::battle_stats(run).get_int("turn_count"); };
+    std::string strikers;
+    Vector2 rest, foe;
+    float reach = 0;
+    int64_t hp_p = player.get_int("hp"), hp_e = enemy.get_int("hp");
+    int64_t seen = 0, last_hp_p = 0, last_hp_e = 0;
+    for (int tick = 0; tick < 20000 && !decided(run); ++tick) {
+        FormationBattleField* field = s->ui.battle_field.get();
+        ASSERT_NE(field, nullptr);
+        Control* mine = field->cards("player").at(0);
+        if (turns() == 0) {
+            rest = mine->get_position();
+            foe = field->cards("enemy").at(0)->get_position();
+        }
+        step(1.0 / 60.0, 1.0 / 60.0);
+        if (turns() == 1) reach = std::max(reach, (mine->get_position() - rest).length());
+        if (turns() != seen) {
+            seen = turns();
+            if (strikers.size() < 8)
+                strikers += enemy.get_int("hp") < hp_e    ? 'P'
+                            : player.get_int("hp") < hp_p ? 'E'
+                                                          : '?';
+            if (seen == 4) run.set("battle_speed", 3.0);
+        }
+        hp_p = player.get_int("hp");
+        hp_e = enemy.get_int("hp");
+        if (!decided(run)) {
+            last_hp_p = hp_p;
+            last_hp_e = hp_e;
+        }
+    }
+    EXPECT_EQ(strikers, "PEEPPEEP");
+    const float distance = (foe - rest).length();
+    EXPECT_NEAR(reach, std::min(52.0f, 0.18f * distance), 0.5f) << distance;
+    ASSERT_TRUE(decided(run));
+    EXPECT_EQ(turns(), 240) << "two strikes a round, 120 rounds";
+    EXPECT_GT(last_hp_p, 0);
+    EXPECT_GT(last_hp_e, 0);
+    EXPECT_EQ(run.get_dict("battle_result").get_bool("win"), last_hp_p >= last_hp_e)
+        << last_hp_p << " : " << last_hp_e;
+}
+
 }  // namespace
 }  // namespace veltmar::battle_view

@@ -107,6 +107,12 @@ TEST_F(FormationFeatureTest, RosterCardsShowTheirFootAndSeatsThePortraitOnly) {
         Control* card = config->find_child(roster_card_name(no))->as_control();
         ASSERT_NE(card, nullptr) << no;
         const Rect2 cell = global_rect(card);
+        // Fitted into 150 x 128, then lowered by 10 inside its 138-high cell.
+        auto* templ = card->get_node_as<Control>(ROLE_TEMPLATE_NAME);
+        ASSERT_NE(templ, nullptr);
+        const float fitted_y = (128.0f - templ->get_size().y * templ->get_scale().y) / 2.0f;
+        EXPECT_NEAR(templ->get_position().y - fitted_y, 10.0f, 0.01f) << no;
+        EXPECT_NEAR(card->get_size().y, 138.0f, 0.01f);
         for (const char* part : {"RealmTag", "LevelBadge", "RoleLabel"}) {
             auto* c = dynamic_cast<Control*>(card->find_child(part));
             ASSERT_NE(c, nullptr) << part;
@@ -117,6 +123,7 @@ TEST_F(FormationFeatureTest, RosterCardsShowTheirFootAndSeatsThePortraitOnly) {
         auto* check = dynamic_cast<Control*>(card->get_node("CheckIcon"));
         if (no == 2) {
             ASSERT_NE(check, nullptr) << "the seated person is ticked";
+            EXPECT_EQ(check->get_size(), (Vector2{38, 38}));
             const Rect2 name = global_rect(dynamic_cast<Control*>(card->find_child("RoleLabel")));
             EXPECT_FALSE(global_rect(check).intersects(name)) << "the tick leaves the name";
         }

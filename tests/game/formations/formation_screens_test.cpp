@@ -188,9 +188,11 @@ TEST_F(FormationScreensTest, ReassignmentAsksAndMovesOrRefuses) {
     EXPECT_EQ(seats("formation_02"), Array{Value(13)});
 
     tap_card(13);
-    ASSERT_NE(config()->reassignment_popup(), nullptr);
-    config()->confirm_reassignment();
+    popup = config()->reassignment_popup();
+    ASSERT_NE(popup, nullptr);
+    ASSERT_TRUE(driver.tap(path_of(popup->find_child("ConfirmButton"))).ok);
     driver.frame(2);
+    EXPECT_EQ(config()->reassignment_popup(), nullptr);
     EXPECT_TRUE(seats("formation_02").empty());
     EXPECT_EQ(seats("formation_01"), Array{Value(13)});
 
@@ -201,9 +203,13 @@ TEST_F(FormationScreensTest, ReassignmentAsksAndMovesOrRefuses) {
     driver.frame();
     tap_card(10);
     ASSERT_EQ(screens.tips.size(), 0u) << screens.tips.back();
-    ASSERT_NE(config()->reassignment_popup(), nullptr);
-    config()->confirm_reassignment();
+    popup = config()->reassignment_popup();
+    ASSERT_NE(popup, nullptr);
+    ASSERT_TRUE(driver.tap(path_of(popup->find_child("ConfirmButton"))).ok);
+    driver.frame(2);
+    ASSERT_FALSE(screens.tips.empty());
     EXPECT_EQ(screens.tips.back(), SEATS_FULL_MESSAGE);
+    EXPECT_EQ(config()->reassignment_popup(), nullptr);
     EXPECT_EQ(seats("formation_02"), Array{Value(10)});
     EXPECT_EQ(config()->pending_reassignment(), -1);
 }
@@ -270,6 +276,19 @@ TEST_F(FormationScreensTest, DragScrollsTheRosterAndATapNeedsAStillFinger) {
     driver.tap_at(at);
     driver.frame();
     EXPECT_TRUE(seats("formation_08").has(Value(10)));
+
+    // A press in the strip of 20 at the roster's right edge drags nothing.
+    scroll->set_scroll_vertical(0);
+    driver.frame();
+    const Transform2D t = scroll->get_global_transform();
+    const Vector2 strip = t.xform(Vector2{scroll->get_size().x - 8, scroll->get_size().y / 2});
+    driver.press_at(strip);
+    driver.frame();
+    driver.send(InputEvent::mouse_motion(strip + Vector2{0, -60}, {0, -60}));
+    driver.frame();
+    driver.release_at(strip + Vector2{0, -60});
+    driver.frame();
+    EXPECT_EQ(scroll->get_scroll_vertical(), 0) << "the bar's strip";
 
     RenderWindow w = config()->rendered_window();
     EXPECT_EQ(w.first, 0);

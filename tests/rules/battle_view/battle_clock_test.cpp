@@ -36,7 +36,7 @@ Dict run_of(Array players, Array enemies) {
     return run;
 }
 
-TEST(BattleClock, StepFollowsSpeedAndIsCappedForLongFrames) {
+TEST(BattleClock, StepFollowsSpeedAndCountsALongFrameWhole) {
     Dict run = run_of(Array{fighter("player", 0, 50)}, Array{fighter("enemy", 0, 50)});
     struct Case {
         double speed, frame, step;
@@ -46,8 +46,8 @@ TEST(BattleClock, StepFollowsSpeedAndIsCappedForLongFrames) {
         {7.0, 0.02, 0.06},  // clamped to 3
         {0.2, 0.02, 0.02},  // clamped to 1
         {2.0, -0.5, 0.0},
-        {1.0, 30.0, MAX_BATTLE_STEP_SECONDS},  // a resumed app: one capped step
-        {3.0, 5.0, 3.0 * MAX_BATTLE_STEP_SECONDS},
+        {1.0, 30.0, 30.0},  // a hitch: its whole length, no cap
+        {3.0, 5.0, 15.0},
     };
     for (const Case& c : cases) {
         run.set("battle_speed", c.speed);
@@ -55,13 +55,6 @@ TEST(BattleClock, StepFollowsSpeedAndIsCappedForLongFrames) {
         EXPECT_NEAR(advance_battle_clock(run, c.frame), c.step, 1e-12) << c.speed << " " << c.frame;
         EXPECT_NEAR(run.get_float("battle_clock"), 1.0 + c.step, 1e-12);
     }
-    // One long frame cannot expire a cooldown several seconds away.
-    for (const char* side : {"player", "enemy"})
-        battle::side_team(run, side).get_dict(0).set("next_ready_time", 4.0);
-    run.set("battle_clock", 0.0);
-    advance_battle_clock(run, 60.0);
-    EXPECT_LT(run.get_float("battle_clock"), 4.0);
-    EXPECT_GT(earliest_ready_time(run), run.get_float("battle_clock"));
 }
 
 TEST(BattleClock, WaitsCountBattleSecondsAndTakeAtLeastOneTick) {
