@@ -341,5 +341,24 @@ TEST_F(FormationScreensTest, OpenersRefuseLockedFormationsAndRouteTheRequests) {
     EXPECT_EQ(config()->battle_target(), rival);
 }
 
+// A treasure-map beast's configuration has no back button: the back request closes it with
+// the closing effect and opens nothing else (the rival carousel least of all).
+TEST_F(FormationScreensTest, BackOnABeastsConfigurationOnlyClosesIt) {
+    unlock("formation_01");
+    Dict beast{{"id", "treasure_map_boss_01"},
+               {"name", "负甲旋龟"},
+               {"treasure_map_boss", true},
+               {"treasure_map_context", Dict{{"map_name", "玄岩旋龟潭"}}}};
+    open_formation_config_dialog(screens, "formation_01", beast);
+    driver.frame(2);
+    ASSERT_NE(config(), nullptr);
+    EXPECT_FALSE(config()->get_node_as<Control>("BackButton")->is_visible());
+    EXPECT_TRUE(stack.close_top_dialog(false));
+    driver.advance(1.0);
+    EXPECT_EQ(config(), nullptr);
+    EXPECT_EQ(screens.sect_battle_opens, 0);
+    EXPECT_EQ(stack.depth(), 0);
+}
+
 }  // namespace
 }  // namespace veltmar::formations::testing
