@@ -222,9 +222,7 @@ void refresh_open_formation_dialog(FormationScreenHost& host) {
 
 bool start_battle_from_formation_config(FormationScreenHost& host, const Dict& battle_target,
                                         const std::string& formation_id) {
-    return battle::start_battle_keeping_state_on_refusal(host.state(), [&] {
-        return host.start_sect_battle_from_formation_config(battle_target, formation_id);
-    });
+    return host.start_sect_battle_from_formation_config(battle_target, formation_id);
 }
 
 }  // namespace veltmar::formations

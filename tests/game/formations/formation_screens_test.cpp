@@ -317,12 +317,14 @@ TEST_F(FormationScreensTest, OpenersRefuseLockedFormationsAndRouteTheRequests) {
     ASSERT_NE(list(), nullptr) << "back without a target opens the list";
     EXPECT_EQ(stack.depth(), 1);
 
-    // A rival: the start goes to the launcher; a refused start keeps the active formation.
+    // A rival: the start goes to the launcher, and the formation sent is the active one
+    // from then on, also when the start is refused (whatever was active meanwhile).
     Dict rival{{"id", "rival_01"}, {"name", "青木门"}};
     open_formation_config_dialog(screens, "formation_01", rival);
     driver.frame(2);
     EXPECT_EQ(text(config(), "StartBattleButton/Label"), "进入战斗");
     EXPECT_EQ(text(config(), "ChangeFormationButton/Label"), "更换阵法");
+    screens.state().set("active_formation_id", "formation_02");
     ASSERT_TRUE(driver.tap(path_of(config()->get_node("StartBattleButton"))).ok);
     driver.frame();
     EXPECT_EQ(screens.starts, std::vector<std::string>{"formation_01"});
