@@ -5,6 +5,7 @@
 
 #include <filesystem>
 
+#include "core/number_formatter.h"
 #include "engine/layout.h"
 #include "engine/render/asset_path.h"
 #include "formation_fixture.h"
@@ -12,7 +13,6 @@
 #include "formations/formation_placeholder_screens.h"
 #include "formations/host_formations.h"
 #include "game/game_host_fixture.h"
-#include "core/number_formatter.h"
 #include "items/formation_catalog.h"
 #include "main_screen/main_screen.h"
 #include "platform/folders.h"
