@@ -118,6 +118,47 @@ TEST_F(FormationFeatureTest, AnUpgradeLeavesTheSectPowerFigureAlone) {
     EXPECT_FALSE(screen.power_motion().rolling());
 }
 
+// A main screen built without its layout still gives plain formation editing and the batch
+// breakthrough their shortcuts, at their places above the bottom cover.
+TEST_F(FormationFeatureTest, AMainScreenWithoutItsLayoutKeepsTheTwoShortcuts) {
+    const std::filesystem::path empty = dir / "no-layouts";
+    std::filesystem::create_directories(empty);
+    set_asset_root(empty.string());
+    clear_layout_cache();
+    session->start();
+    session->run_until_loaded();
+    game().start_game();
+    session->settle();
+    skip_tutorials();
+    open_all_features();
+    session->frames(3);
+    struct Case {
+        const char* node;
+        Vector2 position;
+        // The opener's count where its dialog has no code-built stand-in (the batch's).
+        const char* metric;
+    } cases[] = {{"FormationShortcut", {20, 899}, nullptr},
+                 {"BatchBreakthroughShortcut", {20, 810}, "batch_breakthrough_views"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.node);
+        auto* button = dynamic_cast<TextureButton*>(game().screen_root()->get_node(c.node));
+        ASSERT_NE(button, nullptr);
+        EXPECT_EQ(button->get_position(), c.position);
+        EXPECT_EQ(button->get_size(), (Vector2{81, 79}));
+        EXPECT_FALSE(button->is_disabled());
+        std::string why;
+        ASSERT_TRUE(session->tap_path(c.node, why)) << why;
+        session->frames(5);
+        if (!c.metric)
+            EXPECT_NE(game().dialogs().dialog(FORMATION_DIALOG_FIELD), nullptr);
+        else
+            EXPECT_EQ(host().roster.state.get_dict("task_metrics").get_int(c.metric), 1);
+        while (game().dialogs().close_top_dialog(false)) session->frames(5);
+    }
+    set_asset_root(platform::packaged_dir());
+    clear_layout_cache();
+}
+
 // Roster cards show the whole role card, its realm tag and level badge at the foot inside
 // the cell, and a chosen person's check mark leaves the name readable; a seat shows the
 // portrait only.
