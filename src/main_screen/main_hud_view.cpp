@@ -337,7 +337,8 @@ TextureButton* MainHudView::add_generated_shortcut(Control* root, const SideShor
     if (name != "FormationShortcutButton" && name != "BatchBreakthroughShortcutButton")
         return nullptr;
     name.resize(name.size() - std::string_view("Button").size());
-    if (Node* old = root->get_node(name)) root->remove_child(old).reset();
+    // One built earlier is kept (its press is wired again): it may be the one being pressed.
+    if (auto* old = dynamic_cast<TextureButton*>(root->get_node(name))) return old;
     auto made =
         ui::make_main_texture_button(shortcut.texture_key, shortcut.position, shortcut.size);
     made->set_name(name);
