@@ -88,6 +88,11 @@ TEST_F(FormationScreensTest, ListCardsShowSeatsOfTheLivingAndRelayTheirButton) {
         .get_dict("formations")
         .get_dict("formation_02")
         .set("members", Array{Value(10), Value(11), Value(12), Value(13), Value(14), Value(15)});
+    // Seats a locked formation still holds in the save show nowhere on its card.
+    screens.state()
+        .get_dict("formations")
+        .get_dict("formation_03")
+        .set("members", Array{Value(10)});
     open_formation_dialog(screens);
     driver.frame(2);
     ASSERT_NE(list(), nullptr);
@@ -102,6 +107,10 @@ TEST_F(FormationScreensTest, ListCardsShowSeatsOfTheLivingAndRelayTheirButton) {
     EXPECT_EQ(text(card, "ConfigButton/Label"), "人员配置");
     auto* locked = list()->find_child_as<FormationCard>("FormationCard03");
     EXPECT_EQ(text(locked, "MemberCountLabel"), "上阵人数：0/10");
+    for (const auto& cell : locked->get_node("MemberScroll/MemberGrid")->children())
+        EXPECT_EQ(cell->get_node("NameMark"), nullptr);
+    EXPECT_EQ(text(locked, "ConfigButton/Label"), "未解锁");
+    EXPECT_TRUE(locked->get_node_as<BaseButton>("ConfigButton")->is_disabled());
 
     TapResult r = driver.tap(path_of(card->get_node("ConfigButton")));
     ASSERT_TRUE(r.ok) << r.reason;
