@@ -229,16 +229,4 @@ UpgradeResult upgrade_formation(FormationHost& host, std::string_view id) {
     return UpgradeResult::UPGRADED;
 }
 
-bool start_battle_keeping_state_on_refusal(Dict& state, const std::function<bool()>& start) {
-    Value before = state.get("active_formation_id");
-    bool started = start && start();
-    if (!started) {
-        if (before.is_null())
-            state.erase("active_formation_id");
-        else
-            state.set("active_formation_id", before);
-    }
-    return started;
-}
-
 }  // namespace veltmar::battle

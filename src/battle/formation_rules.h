@@ -6,7 +6,6 @@
 // screens turn the outcomes into notices and redraws.
 
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <string_view>
 
@@ -88,9 +87,5 @@ bool auto_configure_formation(FormationHost& host, std::string_view id);
 
 enum class UpgradeResult { NOTHING, STONES_SHORT, UPGRADED };
 UpgradeResult upgrade_formation(FormationHost& host, std::string_view id);
-
-// A battle start asked from a formation: the launcher may set the active formation before
-// it refuses; a refused start leaves the active formation as it was.
-bool start_battle_keeping_state_on_refusal(Dict& state, const std::function<bool()>& start);
 
 }  // namespace veltmar::battle

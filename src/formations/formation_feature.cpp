@@ -45,7 +45,9 @@ class GameFormationScreens : public FormationScreenHost, public sect::FormationD
     void show_small_tip(const std::string& text, const std::string& colour) override {
         game_.show_small_tip(text, colour);
     }
-    void refresh_resource_hud() override { game_.refresh_resource_hud(); }
+    // A formation's level or stones change no one's power: the power figure keeps its own
+    // refresh.
+    void refresh_resource_hud() override { game_.refresh_resource_hud(false); }
     bool feature_entry_allowed(const std::string& id) override {
         return game_.feature_entry_allowed(id);
     }

@@ -174,9 +174,15 @@ void open_formation_config_dialog(FormationScreenHost& host, const std::string& 
     });
     if (!stack->open_dialog(FORMATION_DIALOG_FIELD, std::move(dialog))) return;
     // The back request goes where the back button goes: the carousel, the list, the
-    // expedition's preparation.
-    stack->set_back_action(raw, [weak] {
-        if (FormationConfigDialog* d = weak.get()) d->back_requested.emit();
+    // expedition's preparation. A beast's fight hides that button: back only closes.
+    stack->set_back_action(raw, [h, weak] {
+        FormationConfigDialog* d = weak.get();
+        ui::DialogStack* s = h->dialog_stack();
+        if (!d || !s) return;
+        if (battle_buttons(d->battle_target()).back_visible)
+            d->back_requested.emit();
+        else
+            s->close_dialog_with_effect(d);
     });
     blank_base_overlay(*stack);
     ui::prepare_buttons_in_tree(raw);
@@ -216,9 +222,7 @@ void refresh_open_formation_dialog(FormationScreenHost& host) {
 
 bool start_battle_from_formation_config(FormationScreenHost& host, const Dict& battle_target,
                                         const std::string& formation_id) {
-    return battle::start_battle_keeping_state_on_refusal(host.state(), [&] {
-        return host.start_sect_battle_from_formation_config(battle_target, formation_id);
-    });
+    return host.start_sect_battle_from_formation_config(battle_target, formation_id);
 }
 
 }  // namespace veltmar::formations

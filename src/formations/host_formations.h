@@ -34,7 +34,8 @@ void upgrade_formation_from_screen(FormationScreenHost& host, const std::string&
                                    const Dict& battle_target = Dict());
 // Redraws the open formation dialog in full (the list, or the configuration with its roster).
 void refresh_open_formation_dialog(FormationScreenHost& host);
-// A start asked from the configuration; a refused start leaves the active formation as it was.
+// A start asked from the configuration: the launcher makes the formation active, also when
+// it refuses.
 bool start_battle_from_formation_config(FormationScreenHost& host, const Dict& battle_target,
                                         const std::string& formation_id);
 

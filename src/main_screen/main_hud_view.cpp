@@ -332,6 +332,20 @@ void MainHudView::layout_sect_name_group() {
     edit->set_rect(g.edit_button);
 }
 
+TextureButton* MainHudView::add_generated_shortcut(Control* root, const SideShortcut& shortcut) {
+    std::string name = shortcut.node;
+    if (name != "FormationShortcutButton" && name != "BatchBreakthroughShortcutButton")
+        return nullptr;
+    name.resize(name.size() - std::string_view("Button").size());
+    // One built earlier is kept (its press is wired again): it may be the one being pressed.
+    if (auto* old = dynamic_cast<TextureButton*>(root->get_node(name))) return old;
+    auto made =
+        ui::make_main_texture_button(shortcut.texture_key, shortcut.position, shortcut.size);
+    made->set_name(name);
+    made->set_z_index(MAIN_LAYER_BOTTOM_COVER + 1);
+    return root->add_child(std::move(made));
+}
+
 void MainHudView::build_navigation() {
     MainScreen* s = screen();
     Control* root = s ? s->root_layer() : nullptr;
@@ -394,8 +408,12 @@ void MainHudView::build_navigation() {
         const SideShortcut* shortcut = find_side_shortcut(name);
         if (!shortcut) continue;
         auto* button = dynamic_cast<TextureButton*>(s->main_screen_node(name));
-        if (!button && !layout) continue;  // generated screens carry only their own
-        if (!button) {
+        if (!button && !layout) {
+            // Generated screens carry only their own, and the two shortcuts a player has no
+            // other way to: plain formation editing and the batch breakthrough.
+            button = add_generated_shortcut(root, *shortcut);
+            if (!button) continue;
+        } else if (!button) {
             auto made = std::make_unique<TextureButton>();
             made->set_name(name);
             button = parent->add_child(std::move(made));

@@ -8,6 +8,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "main_screen/main_hud_rules.h"
 #include "main_screen/main_screen_part.h"
 
 namespace veltmar::main_screen {
@@ -43,6 +44,9 @@ class MainHudView : public MainScreenPart {
     static void set_notice(Control* control, bool show, std::optional<Vector2> offset = {});
 
   private:
+    // A shortcut of a main screen built without its layout, on the root above its bottom
+    // cover; null for the shortcuts such a screen goes without.
+    TextureButton* add_generated_shortcut(Control* root, const SideShortcut& shortcut);
     void build_generated();
     void layout_sect_name_group();
 

@@ -861,8 +861,8 @@ int64_t GameHost::sect_battle_power(const Dict& person) {
     return battle ? battle->sect_battle_power(person) : 0;
 }
 
-void GameHost::refresh_resource_hud() {
-    main_screen_->refresh_resource_hud();
+void GameHost::refresh_resource_hud(bool refresh_combat_power) {
+    main_screen_->refresh_resource_hud(refresh_combat_power);
 }
 
 void GameHost::refresh_role_card(const Dict& person) {

@@ -199,7 +199,8 @@ class GameHost : public Control,
     void return_to_main_screen_after_signing();
     void show_sect_home_screen();
     void refresh_time_controls() override;
-    void refresh_resource_hud();
+    // Without `refresh_combat_power` the power figure keeps its own refresh.
+    void refresh_resource_hud(bool refresh_combat_power = true);
     void refresh_role_card(const Dict& person);
 
     bool feature_available(const std::string& feature_id) const;

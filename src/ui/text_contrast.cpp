@@ -242,10 +242,19 @@ std::vector<LowContrastText> find_low_contrast_text(
             found.push_back({text_of(l.control), l.control->get_path(), ratio, portrait});
     }
     // A sign's ink against its ground: the darkest and the lightest tenth of the middle half
-    // of the picture as the window shows it (its ring and rim lie outside).
+    // of the picture as the window shows it (its ring and rim lie outside), where it is drawn:
+    // a clip (a seat grid scrolled) may leave part or all of it unseen.
     for (Control* sign : signs) {
         const Rect2 box = sign->get_global_transform().xform_rect(Rect2({0, 0}, sign->get_size()));
-        const Rect2 middle(box.position + box.size * 0.25f, box.size * 0.5f);
+        Rect2 drawn;
+        for (size_t i = 0; i < commands.size(); ++i) {
+            if (look.owner[i] != sign) continue;
+            const Rect2 b = command_bounds(look.list, commands[i]);
+            if (b.has_area()) drawn = drawn.has_area() ? drawn.merge(b) : b;
+        }
+        const Rect2 middle =
+            Rect2(box.position + box.size * 0.25f, box.size * 0.5f).intersection(drawn);
+        if (!middle.has_area()) continue;
         const PixelRect area = meet(window, pixels_of(out.place(middle)));
         if (area.count() < MIN_STROKE_PIXELS) continue;
         std::vector<double> light;

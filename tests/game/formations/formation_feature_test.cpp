@@ -5,6 +5,7 @@
 
 #include <filesystem>
 
+#include "core/number_formatter.h"
 #include "engine/layout.h"
 #include "engine/render/asset_path.h"
 #include "formation_fixture.h"
@@ -13,6 +14,7 @@
 #include "formations/host_formations.h"
 #include "game/game_host_fixture.h"
 #include "items/formation_catalog.h"
+#include "main_screen/main_screen.h"
 #include "platform/folders.h"
 #include "sect/lifespan_death_rules.h"
 #include "shell/automated_run.h"
@@ -70,6 +72,91 @@ TEST_F(FormationFeatureTest, ShortcutOpensTheListAndADeathRedrawsTheConfiguratio
     EXPECT_EQ(config->roster_list().size(), 2u) << "the roster was read again";
     EXPECT_EQ(config->get_node_as<Label>("PopupDialog/StatusFrame/MemberCountLabel")->get_text(),
               "上阵人数：1/3");
+}
+
+// A formation's level is no one's power: its upgrade redraws the resource bar but leaves the
+// sect's power figure to its own refresh (nor restarts a count already under way).
+TEST_F(FormationFeatureTest, AnUpgradeLeavesTheSectPowerFigureAlone) {
+    session->start();
+    session->run_until_loaded();
+    game().start_game();
+    session->settle();
+    skip_tutorials();
+    open_all_features();
+    main_screen::MainScreen& screen = game().main_screen();
+    session->wait(3.0);
+    ASSERT_NE(screen.battle_power_label(), nullptr);
+    const std::string shown = screen.battle_power_label()->get_text();
+    host().roster.members.push_back(Dict{{"registry_no", 2},
+                                         {"name", "林青"},
+                                         {"member_post", "外门弟子"},
+                                         {"age_months", 240},
+                                         {"attack", 3000},
+                                         {"defense", 3000},
+                                         {"vitality", 3000},
+                                         {"speed", 600}});
+    ASSERT_NE(NumberFormatter::compact(screen.sect_power_total()), shown);
+    items::unlock_formation(host().roster.state, "formation_01");
+    host().roster.state.set("formation_stone", 5);
+    std::string why;
+    ASSERT_TRUE(session->tap_path("FormationShortcutButton", why)) << why;
+    session->frames(5);
+    ASSERT_TRUE(session->tap_path("FormationCard01/ConfigButton", why)) << why;
+    session->frames(5);
+    ASSERT_TRUE(session->tap_path("UpgradeButton", why)) << why;
+    session->frames(5);
+    EXPECT_EQ(host().roster.state.get_dict("formations").get_dict("formation_01").get_int("level"),
+              2);
+    EXPECT_EQ(host().roster.state.get_int("formation_stone"), 4);
+    ASSERT_TRUE(game().dialogs().close_top_dialog(false));  // to the list
+    session->frames(30);
+    ASSERT_TRUE(game().dialogs().close_top_dialog(false));
+    session->frames(30);
+    ASSERT_EQ(game().dialogs().depth(), 0);
+    session->wait(3.0);
+    EXPECT_EQ(screen.battle_power_label()->get_text(), shown);
+    EXPECT_FALSE(screen.power_motion().rolling());
+}
+
+// A main screen built without its layout still gives plain formation editing and the batch
+// breakthrough their shortcuts, at their places above the bottom cover.
+TEST_F(FormationFeatureTest, AMainScreenWithoutItsLayoutKeepsTheTwoShortcuts) {
+    const std::filesystem::path empty = dir / "no-layouts";
+    std::filesystem::create_directories(empty);
+    set_asset_root(empty.string());
+    clear_layout_cache();
+    session->start();
+    session->run_until_loaded();
+    game().start_game();
+    session->settle();
+    skip_tutorials();
+    open_all_features();
+    session->frames(3);
+    struct Case {
+        const char* node;
+        Vector2 position;
+        // The opener's count where its dialog has no code-built stand-in (the batch's).
+        const char* metric;
+    } cases[] = {{"FormationShortcut", {20, 899}, nullptr},
+                 {"BatchBreakthroughShortcut", {20, 810}, "batch_breakthrough_views"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.node);
+        auto* button = dynamic_cast<TextureButton*>(game().screen_root()->get_node(c.node));
+        ASSERT_NE(button, nullptr);
+        EXPECT_EQ(button->get_position(), c.position);
+        EXPECT_EQ(button->get_size(), (Vector2{81, 79}));
+        EXPECT_FALSE(button->is_disabled());
+        std::string why;
+        ASSERT_TRUE(session->tap_path(c.node, why)) << why;
+        session->frames(5);
+        if (!c.metric)
+            EXPECT_NE(game().dialogs().dialog(FORMATION_DIALOG_FIELD), nullptr);
+        else
+            EXPECT_EQ(host().roster.state.get_dict("task_metrics").get_int(c.metric), 1);
+        while (game().dialogs().close_top_dialog(false)) session->frames(5);
+    }
+    set_asset_root(platform::packaged_dir());
+    clear_layout_cache();
 }
 
 // Roster cards show the whole role card, its realm tag and level badge at the foot inside

@@ -41,7 +41,7 @@ class FakeScreens : public FormationScreenHost {
     void open_notice(const std::string& text) override { tips.push_back("notice:" + text); }
     uint64_t now_ms() override { return clock; }
     bool start_sect_battle_from_formation_config(const Dict&, const std::string& id) override {
-        state().set("active_formation_id", "formation_08");  // the launcher's own choice
+        state().set("active_formation_id", id);  // as the launcher does, also when it refuses
         starts.push_back(id);
         return accept_start;
     }

@@ -88,6 +88,11 @@ TEST_F(FormationScreensTest, ListCardsShowSeatsOfTheLivingAndRelayTheirButton) {
         .get_dict("formations")
         .get_dict("formation_02")
         .set("members", Array{Value(10), Value(11), Value(12), Value(13), Value(14), Value(15)});
+    // Seats a locked formation still holds in the save show nowhere on its card.
+    screens.state()
+        .get_dict("formations")
+        .get_dict("formation_03")
+        .set("members", Array{Value(10)});
     open_formation_dialog(screens);
     driver.frame(2);
     ASSERT_NE(list(), nullptr);
@@ -102,6 +107,10 @@ TEST_F(FormationScreensTest, ListCardsShowSeatsOfTheLivingAndRelayTheirButton) {
     EXPECT_EQ(text(card, "ConfigButton/Label"), "人员配置");
     auto* locked = list()->find_child_as<FormationCard>("FormationCard03");
     EXPECT_EQ(text(locked, "MemberCountLabel"), "上阵人数：0/10");
+    for (const auto& cell : locked->get_node("MemberScroll/MemberGrid")->children())
+        EXPECT_EQ(cell->get_node("NameMark"), nullptr);
+    EXPECT_EQ(text(locked, "ConfigButton/Label"), "未解锁");
+    EXPECT_TRUE(locked->get_node_as<BaseButton>("ConfigButton")->is_disabled());
 
     TapResult r = driver.tap(path_of(card->get_node("ConfigButton")));
     ASSERT_TRUE(r.ok) << r.reason;
@@ -336,12 +345,14 @@ TEST_F(FormationScreensTest, OpenersRefuseLockedFormationsAndRouteTheRequests) {
     ASSERT_NE(list(), nullptr) << "back without a target opens the list";
     EXPECT_EQ(stack.depth(), 1);
 
-    // A rival: the start goes to the launcher; a refused start keeps the active formation.
+    // A rival: the start goes to the launcher, and the formation sent is the active one
+    // from then on, also when the start is refused (whatever was active meanwhile).
     Dict rival{{"id", "rival_01"}, {"name", "青木门"}};
     open_formation_config_dialog(screens, "formation_01", rival);
     driver.frame(2);
     EXPECT_EQ(text(config(), "StartBattleButton/Label"), "进入战斗");
     EXPECT_EQ(text(config(), "ChangeFormationButton/Label"), "更换阵法");
+    screens.state().set("active_formation_id", "formation_02");
     ASSERT_TRUE(driver.tap(path_of(config()->get_node("StartBattleButton"))).ok);
     driver.frame();
     EXPECT_EQ(screens.starts, std::vector<std::string>{"formation_01"});
@@ -358,6 +369,25 @@ TEST_F(FormationScreensTest, OpenersRefuseLockedFormationsAndRouteTheRequests) {
     ASSERT_NE(config(), nullptr);
     EXPECT_EQ(config()->formation_id(), "formation_01");
     EXPECT_EQ(config()->battle_target(), rival);
+}
+
+// A treasure-map beast's configuration has no back button: the back request closes it with
+// the closing effect and opens nothing else (the rival carousel least of all).
+TEST_F(FormationScreensTest, BackOnABeastsConfigurationOnlyClosesIt) {
+    unlock("formation_01");
+    Dict beast{{"id", "treasure_map_boss_01"},
+               {"name", "负甲旋龟"},
+               {"treasure_map_boss", true},
+               {"treasure_map_context", Dict{{"map_name", "玄岩旋龟潭"}}}};
+    open_formation_config_dialog(screens, "formation_01", beast);
+    driver.frame(2);
+    ASSERT_NE(config(), nullptr);
+    EXPECT_FALSE(config()->get_node_as<Control>("BackButton")->is_visible());
+    EXPECT_TRUE(stack.close_top_dialog(false));
+    driver.advance(1.0);
+    EXPECT_EQ(config(), nullptr);
+    EXPECT_EQ(screens.sect_battle_opens, 0);
+    EXPECT_EQ(stack.depth(), 0);
 }
 
 }  // namespace

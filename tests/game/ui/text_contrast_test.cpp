@@ -136,6 +136,7 @@ TEST_F(TextContrastTest, ASignReadsOnlyWithInkThatStandsOutFromItsDisc) {
         bool sign;    // marked as a sign
         bool dimmed;  // on a card greyed on purpose
         bool found;
+        bool scrolled_out = false;  // below the card, which clips it away (a seat grid scrolled)
     } cases[] = {
         {"a dark plus on the light disc", Color::from_html("#4a3b2c"), true, false, false},
         {"a faint figure on the disc", Color::from_html("#d9c9a6"), true, false, true},
@@ -143,6 +144,8 @@ TEST_F(TextContrastTest, ASignReadsOnlyWithInkThatStandsOutFromItsDisc) {
          false},
         {"the faint figure on a picture no one reads as a sign", Color::from_html("#d9c9a6"), false,
          false, false},
+        {"the faint figure scrolled out of its card", Color::from_html("#d9c9a6"), true, false,
+         false, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -161,7 +164,8 @@ TEST_F(TextContrastTest, ASignReadsOnlyWithInkThatStandsOutFromItsDisc) {
         seat->set_name("Seat");
         seat->ignore_texture_size = true;
         seat->set_texture(Texture::create(std::move(image)));
-        seat->set_rect({50, 50, 96, 96});
+        seat->set_rect({50, c.scrolled_out ? 250.0f : 50.0f, 96, 96});
+        card->clip_contents = c.scrolled_out;
         TextureRect* shown = card->add_child(std::move(seat));
         if (c.sign) mark_sign(shown);
         if (c.dimmed) mark_dimmed(card);

@@ -202,25 +202,5 @@ TEST_F(FormationRulesTest, UpgradeTakesTheLevelInStones) {
     EXPECT_EQ(battle::upgrade_formation(host, "nope"), battle::UpgradeResult::NOTHING);
 }
 
-TEST(FormationBattleStart, ARefusedStartChangesNothing) {
-    Dict state{{"active_formation_id", "formation_01"}};
-    auto launcher = [&](bool accept) {
-        return [&state, accept] {
-            state.set("active_formation_id", "formation_03");
-            return accept;
-        };
-    };
-    EXPECT_FALSE(battle::start_battle_keeping_state_on_refusal(state, launcher(false)));
-    EXPECT_EQ(state.get_string("active_formation_id"), "formation_01");
-    EXPECT_TRUE(battle::start_battle_keeping_state_on_refusal(state, launcher(true)));
-    EXPECT_EQ(state.get_string("active_formation_id"), "formation_03");
-    Dict bare;
-    battle::start_battle_keeping_state_on_refusal(bare, [&bare] {
-        bare.set("active_formation_id", "formation_02");
-        return false;
-    });
-    EXPECT_FALSE(bare.has("active_formation_id"));
-}
-
 }  // namespace
 }  // namespace veltmar::formations::testing
