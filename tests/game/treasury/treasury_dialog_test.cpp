@@ -695,6 +695,36 @@ TEST_F(TreasuryScreenTest, FurnaceInstallStandsOnlyWithItsSave) {
     EXPECT_EQ(detail(), nullptr);
 }
 
+// An equip whose save fails on the disk, answered frames after the tap: the popup waits for
+// the answer, stays open with the failure tip and everything as it was, and says 装备成功
+// only once a later try is written.
+TEST_F(TreasuryScreenTest, DetailEquipWaitsForItsSaveOnTheDisk) {
+    Dict ship = item(1, "xuhai_ship_gray_1", 0, 0, 0);
+    items::normalize_xuhai_ship_instance(ship, items::item_by_id("xuhai_ship_gray_1"));
+    put({ship});
+    open();
+    tap("PageView/PageContent/TreasuryItem_1");
+    ASSERT_NE(detail(), nullptr);
+    const Dict before = storage();
+    fail_saves();
+    tap("ItemDetailDialog/ContentRoot/ActionButton");
+    frames_until_saved();
+    session->frames(3);
+    EXPECT_EQ(last_tip(), "保存失败，装备和物品已恢复，请重试");
+    for (const std::string& t : game().shown_tips()) EXPECT_NE(t, "装备成功");
+    EXPECT_EQ(storage(), before);
+    ASSERT_NE(detail(), nullptr) << "the popup stays open";
+
+    mend_saves();
+    session->wait(0.4);  // past the click rate limit
+    tap("ItemDetailDialog/ContentRoot/ActionButton");
+    frames_until_saved();
+    session->frames(3);
+    EXPECT_EQ(detail(), nullptr);
+    EXPECT_EQ(last_tip(), "装备成功");
+    EXPECT_FALSE(state().get_dict("xuhai_equipment_loadout").get_dict("ship").empty());
+}
+
 // The detail popup from a card: its buttons, the sale, and an equip whose save fails
 // leaving everything exactly as it was.
 TEST_F(TreasuryScreenTest, DetailPopupSellAndEquipRestore) {
