@@ -1023,10 +1023,25 @@ TEST_F(TreasuryScreenTest, PreparationModeEditsTheScreensRecords) {
     EXPECT_TRUE(prep->records.get_array("safe_items").empty());
     EXPECT_EQ(find(1).empty(), true);
     EXPECT_TRUE(agree());
-    // The ship onto its loadout card: equipped on the screen's records, with its tip.
+    // The ship onto its loadout card, its save failing on the disk: no success is said, and
+    // the screen's records and the page are as they were.
+    before = prep->records.duplicate(true);
+    const size_t tips_before = game().shown_tips().size();
+    fail_saves();
+    session->drag(cell(4, 0), at({40 + 30, 560 + 30}), 10);
+    frames_until_saved();
+    session->frames(3);
+    mend_saves();
+    EXPECT_EQ(last_tip(), "保存失败，装备和物品已恢复，请重试");
+    for (size_t i = tips_before; i < game().shown_tips().size(); ++i)
+        EXPECT_NE(game().shown_tips()[i], "已放入对应装备栏");
+    EXPECT_EQ(prep->records, before);
+    EXPECT_FALSE(find(2).empty()) << "the ship is back on the page";
+    // Again with the save written: equipped on the screen's records, with its tip.
     int deferred = prep->deferred;
     session->drag(cell(4, 0), at({40 + 30, 560 + 30}), 10);
-    session->frames(5);
+    frames_until_saved();
+    session->frames(3);
     EXPECT_EQ(last_tip(), "已放入对应装备栏");
     EXPECT_FALSE(prep->records.get_dict("equipment").get_dict("ship").empty());
     EXPECT_GT(prep->deferred, deferred);
