@@ -15,6 +15,7 @@
 #include "items/formation_catalog.h"
 #include "shell/game_host.h"
 #include "shell/host.h"
+#include "treasury/host_treasury.h"
 #include "ui/button_feedback.h"
 #include "ui/window_layout_service.h"
 #include "xuhai/xuhai_route_catalog.h"
@@ -165,6 +166,39 @@ TEST_F(XuhaiPrepLayoutTest, APickWhoseSaveFailsLeavesThePickerOpen) {
     EXPECT_EQ(dialog()->get_node("EquipmentPicker"), nullptr);
     EXPECT_NE(part("CargoGridViewport"), nullptr) << "the hold is fitted";
     EXPECT_TRUE(state().get_array("inventory_items").empty());
+}
+
+// The same pick from the treasury the page opens, through the item's popup: a failed save
+// leaves the popup open over the treasury and the page's hold unfitted; a written one closes
+// it and the page shows the hold.
+TEST_F(XuhaiPrepLayoutTest, AnEquipFromTheTreasurysPopupWaitsForItsSave) {
+    ASSERT_NO_FATAL_FAILURE(open_prep());
+    std::string reason;
+    ASSERT_TRUE(session->tap_path("XuhaiExpeditionDialog/PrepScreen/TreasuryButton", reason))
+        << reason;
+    session->frames(10);
+    ASSERT_TRUE(session->tap_path("PageView/PageContent/TreasuryItem_43", reason)) << reason;
+    session->frames(10);
+    const std::string equip = "ItemDetailDialog/ContentRoot/ActionButton";
+    fail_saves();
+    ASSERT_TRUE(session->tap_path(equip, reason)) << reason;
+    frames_until_saved();
+    session->frames(5);
+    ASSERT_FALSE(game().shown_tips().empty());
+    EXPECT_EQ(game().shown_tips().back(), EQUIP_SAVE_FAILED_TIP);
+    EXPECT_NE(treasury::item_detail_dialog(game()), nullptr) << "the popup stays open";
+    EXPECT_EQ(state().get_array("inventory_items").size(), 1u);
+    EXPECT_TRUE(state().get_dict("xuhai_equipment_loadout").get_dict("cargo").empty());
+
+    mend_saves();
+    session->wait(ui::DEFAULT_INTERVAL_SECONDS);
+    ASSERT_TRUE(session->tap_path(equip, reason)) << reason;
+    frames_until_saved();
+    session->frames(5);
+    EXPECT_EQ(game().shown_tips().back(), "装备成功");
+    EXPECT_EQ(treasury::item_detail_dialog(game()), nullptr);
+    EXPECT_TRUE(state().get_array("inventory_items").empty());
+    EXPECT_NE(part("CargoGridViewport"), nullptr) << "the page shows the hold";
 }
 
 TEST_F(XuhaiPrepLayoutTest, AnEmptyHoldFrameSaysNoHoldIsFitted) {
