@@ -166,6 +166,37 @@ TEST_F(XuhaiPrepLayoutTest, APickWhoseSaveFailsLeavesThePickerOpen) {
     EXPECT_EQ(dialog()->get_node("EquipmentPicker"), nullptr);
     EXPECT_NE(part("CargoGridViewport"), nullptr) << "the hold is fitted";
     EXPECT_TRUE(state().get_array("inventory_items").empty());
+
+    // A support slot's picker likewise, its slot and charges kept empty.
+    state()
+        .get_array("inventory_items")
+        .push_back(Dict{{"instance_id", 44},
+                        {"definition_id", "xuhai_repair_gray"},
+                        {"quantity", 1},
+                        {"inventory_page", 0},
+                        {"gx", 0},
+                        {"gy", 0}});
+    fail_saves();
+    session->wait(ui::DEFAULT_INTERVAL_SECONDS);
+    ASSERT_TRUE(session->tap_path("XuhaiExpeditionDialog/PrepScreen/LoadoutSupport1", reason))
+        << reason;
+    session->frames(20);
+    const std::string support = "XuhaiExpeditionDialog/EquipmentPicker/ContentRoot/SupportIcon_0";
+    ASSERT_TRUE(session->tap_path(support, reason)) << reason;
+    frames_until_saved();
+    session->frames(5);
+    EXPECT_NE(dialog()->get_node("EquipmentPicker"), nullptr) << "the support picker stays open";
+    EXPECT_EQ(state().get_array("inventory_items").size(), 1u);
+    EXPECT_TRUE(state().get_dict("xuhai_support_1_loadout").empty());
+    EXPECT_EQ(game().shown_tips().back(), EQUIP_SAVE_FAILED_TIP);
+    mend_saves();
+    session->wait(ui::DEFAULT_INTERVAL_SECONDS);
+    ASSERT_TRUE(session->tap_path(support, reason)) << reason;
+    frames_until_saved();
+    session->frames(5);
+    EXPECT_EQ(dialog()->get_node("EquipmentPicker"), nullptr);
+    EXPECT_EQ(state().get_dict("xuhai_support_1_loadout").get_string("inventory_instance_id"),
+              "44");
 }
 
 // The same pick from the treasury the page opens, through the item's popup: a failed save
