@@ -356,6 +356,53 @@ TEST_F(XuhaiRunFeatureTest, APaidChoiceARepairAndAnEquipAreSavedWholeByAQuitOrAK
         moments);
 }
 
+// Gear dragged from the safe box onto its loadout card during the run, its save failing on
+// the disk: the array core is back in the safe box on the redrawn view, the slot as it was,
+// the saved run untouched and the tip said; with saves working the same drag equips it.
+TEST_F(XuhaiRunFeatureTest, AnEquipDuringTheRunWhoseSaveFailsPutsTheGearBack) {
+    found_with_formation();
+    Control* d = nullptr;
+    Dict* run = nullptr;
+    ASSERT_NO_FATAL_FAILURE(open_run(d, run));
+    Dict screen = items::equipment_options("screen").get_dict(0).duplicate(true);
+    for (auto [k, v] : Dict{{"instance_id", "g5"}, {"gx", 0}, {"gy", 0}, {"searched", true}})
+        screen.set(k, v);
+    run->set("safe_items", Array{Value(screen)});
+    gear_service()->show_cargo(d);
+    session->frames(3);
+    const Dict run_before = run->duplicate(true);
+    const Dict saved_before = state().get_dict("xuhai_saved_run").duplicate(true);
+    auto drag = [&] {
+        auto* card = d->get_node_as<Control>("SafeItem_g5");
+        auto* slot = d->get_node_as<Control>("LoadoutScreen");
+        ASSERT_TRUE(card && slot);
+        session->drag(card->get_global_rect().center(), slot->get_global_rect().center());
+        frames_until_saved();
+        session->frames(5);
+    };
+    fail_saves();
+    ASSERT_NO_FATAL_FAILURE(drag());
+    mend_saves();
+    ASSERT_FALSE(game().shown_tips().empty());
+    EXPECT_EQ(game().shown_tips().back(), xuhai_gear::EQUIP_SAVE_FAILED_TIP);
+    for (const char* k : {"safe_items", "cargo_items", "equipment", "support_1_item",
+                          "support_1_charges", "time_max", "shield_max_value"})
+        EXPECT_EQ(run->get(k), run_before.get(k)) << k;
+    EXPECT_EQ(state().get_dict("xuhai_saved_run"), saved_before);
+    EXPECT_NE(d->get_node("SafeItem_g5"), nullptr) << "drawn back in the safe box";
+
+    ASSERT_NO_FATAL_FAILURE(drag());
+    EXPECT_EQ(run->get_dict("equipment").get_dict("screen").get_string("inventory_instance_id"),
+              "g5");
+    EXPECT_TRUE(run->get_array("safe_items").empty());
+    EXPECT_EQ(state()
+                  .get_dict("xuhai_saved_run")
+                  .get_dict("equipment")
+                  .get_dict("screen")
+                  .get_string("inventory_instance_id"),
+              "g5");
+}
+
 // The ship bobs at rest on the drawn map, is still while it sails to a node tapped on the
 // map, and bobs again once the map is drawn where it arrived.
 TEST_F(XuhaiRunFeatureTest, TheShipBobsOnlyAtRest) {
