@@ -403,6 +403,67 @@ TEST_F(XuhaiRunFeatureTest, AnEquipDuringTheRunWhoseSaveFailsPutsTheGearBack) {
               "g5");
 }
 
+// A voyage saved by an older build: its array core from before the instance form (stored
+// broken at 0) and both substats under their old keys. Resumed from the prompt after a
+// reload, the gear is migrated on the run, the loadout and the saved run, the core made
+// whole once.
+TEST_F(XuhaiRunFeatureTest, AResumedVoyageMigratesGearFromAnOlderBuild) {
+    found_with_formation();
+    Control* d = nullptr;
+    Dict* run = nullptr;
+    ASSERT_NO_FATAL_FAILURE(open_run(d, run));
+    Dict core = items::equipment_options("screen").get_dict(0).duplicate(true);
+    Dict banner = items::equipment_options("banner").get_dict(0).duplicate(true);
+    for (Dict* r : {&core, &banner}) {
+        r->erase("xuhai_screen_instance_version");
+        r->erase("xuhai_substat_version");
+        r->set("substat_quality", "green");
+    }
+    core.set("instance_id", "c1");
+    core.set("inventory_instance_id", "c1");
+    core.set("durability_current", 0);
+    core.set("substat_key", "health_value");
+    banner.set("instance_id", "b1");
+    banner.set("inventory_instance_id", "b1");
+    banner.set("substat_key", "artifact_damage");
+    Dict saved = state().get_dict("xuhai_saved_run").duplicate(true);
+    Dict gear = saved.get_dict("equipment").duplicate(true);
+    gear.set("screen", core);
+    gear.set("banner", banner);
+    saved.set("equipment", gear);
+    state().set("xuhai_saved_run", saved);
+    state().set("xuhai_active_equipment", gear.duplicate(true));
+    state().set("xuhai_equipment_loadout", gear.duplicate(true));
+    ASSERT_TRUE(shell::save_game(host()));
+
+    session->start(true);
+    session->run_until_loaded();
+    session->frames(5);
+    std::string why;
+    ASSERT_TRUE(session->tap_path("XuhaiResumePopup/ContentRoot/ResumeButton", why)) << why;
+    frames_until_saved();
+    session->frames(5);
+    ASSERT_NE(dialog(), nullptr);
+    run = gear_service()->run_record(dialog());
+    ASSERT_NE(run, nullptr);
+    const Dict placed[] = {run->get_dict("equipment"), state().get_dict("xuhai_equipment_loadout"),
+                           state().get_dict("xuhai_active_equipment"),
+                           state().get_dict("xuhai_saved_run").get_dict("equipment")};
+    const char* where[] = {"the run", "the loadout", "the run copy", "the saved run"};
+    for (size_t i = 0; i < 4; ++i) {
+        SCOPED_TRACE(where[i]);
+        const Dict s = placed[i].get_dict("screen");
+        EXPECT_EQ(s.get_int("xuhai_screen_instance_version", 0), 1);
+        EXPECT_GT(s.get_int("durability_current", 0), 0) << "made whole";
+        EXPECT_EQ(s.get_int("durability_current", 0), s.get_int("durability_original_max", -1));
+        EXPECT_EQ(s.get_string("substat_key"), "health_percent");
+        EXPECT_EQ(s.get_int("xuhai_substat_version", 0), items::COMBAT_SUBSTAT_VERSION);
+        const Dict b = placed[i].get_dict("banner");
+        EXPECT_EQ(b.get_string("substat_key"), "artifact_damage_percent");
+        EXPECT_EQ(b.get_int("xuhai_substat_version", 0), items::COMBAT_SUBSTAT_VERSION);
+    }
+}
+
 // The ship bobs at rest on the drawn map, is still while it sails to a node tapped on the
 // map, and bobs again once the map is drawn where it arrived.
 TEST_F(XuhaiRunFeatureTest, TheShipBobsOnlyAtRest) {
