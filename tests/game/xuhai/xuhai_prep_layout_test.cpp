@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 #include <cmath>
+#include <filesystem>
 
 #include "battle/formation_rules.h"
 #include "engine/headless_driver.h"
@@ -218,6 +219,8 @@ TEST_F(XuhaiPrepLayoutTest, AnEquipFromTheTreasurysPopupWaitsForItsSave) {
     ASSERT_FALSE(game().shown_tips().empty());
     EXPECT_EQ(game().shown_tips().back(), EQUIP_SAVE_FAILED_TIP);
     EXPECT_NE(treasury::item_detail_dialog(game()), nullptr) << "the popup stays open";
+    std::filesystem::create_directories("captures/xuhai");
+    EXPECT_TRUE(session->capture("captures/xuhai/prep_treasury_equip_save_failed.png"));
     EXPECT_EQ(state().get_array("inventory_items").size(), 1u);
     EXPECT_TRUE(state().get_dict("xuhai_equipment_loadout").get_dict("cargo").empty());
 
