@@ -728,6 +728,7 @@ EquipResult equip_instance(Host& host, Dict& holder, const std::string& zone, co
         TipGear(Host& host, const EquipOptions& options) : HostGear(host), options_(options) {
             on_put_back = options.put_back_shown;
             on_saved = options.saved;
+            put_back_tip_colour = options.failed_save_colour;
         }
         std::string refusal;
         void show_tip(const std::string& text, bool) override { refusal = text; }

@@ -154,6 +154,8 @@ struct EquipOptions {
     // Run once that write holds. With it given, a success still waiting for its write comes
     // back `pending`: the screen waits for this or `put_back_shown` before it says so.
     std::function<void()> saved = {};
+    // The colour that write's failure is told in: the screen's own for its refusals.
+    const char* failed_save_colour = RED_TIP;
 };
 // Which loadout slots take an item of a kind.
 bool slot_takes(const std::string& slot, const std::string& kind);
