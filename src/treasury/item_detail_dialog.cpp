@@ -534,14 +534,17 @@ void equip(shell::GameHost& game, const Dict& context) {
                            : context.get_string("storage_zone");
     // Said done once its save holds: a write that fails off the frame leaves the popup open
     // (the failure tip is the save's own) for another try.
-    auto done = [g = &game, weak = popup->weak_ref<ui::SecondaryPopup>(), on_prep = !exploration] {
+    auto done = [g = &game, weak = popup->weak_ref<ui::SecondaryPopup>(),
+                 on_run = exploration != nullptr] {
         if (ui::SecondaryPopup* shown = item_detail_dialog(*g); shown && shown == weak.get())
             close_item_detail_dialog(*g);
         treasury_fields(*g).equip_busy = false;
         TreasuryDialog* t = inventory_dialog(*g);
         if (t) t->defer_refresh_preserving_scroll();
-        if (registry::XuhaiPrepScreen* shown_prep = t && on_prep ? t->xuhai_prep() : nullptr)
+        if (registry::XuhaiPrepScreen* shown_prep = t && !on_run ? t->xuhai_prep() : nullptr)
             shown_prep->defer_prep_refresh();
+        if (registry::XuhaiExplorationScreen* shown_run = on_run ? open_exploration(*g) : nullptr)
+            shown_run->defer_storage_redraw();
         tip(*g, "装备成功", GREEN_TIP);
     };
     EquipOptions options;

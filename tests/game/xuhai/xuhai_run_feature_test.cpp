@@ -23,6 +23,7 @@
 #include "shell/host.h"
 #include "shell/host_persistence.h"
 #include "shell/text_catalog.h"
+#include "treasury/host_treasury.h"
 #include "ui/dialog_stack.h"
 #include "xuhai/xuhai_map_screen.h"
 #include "xuhai/xuhai_map_select_screen.h"
@@ -30,6 +31,7 @@
 #include "xuhai/xuhai_run_rules.h"
 #include "xuhai/xuhai_voyage_flow.h"
 #include "xuhai/xuhai_voyage_rules.h"
+#include "xuhai_gear/xuhai_drag_widgets.h"
 #include "xuhai_gear/xuhai_gear_service.h"
 #include "xuhai_gear/xuhai_live_run.h"
 #include "xuhai_gear/xuhai_loadout_rules.h"
@@ -401,6 +403,50 @@ TEST_F(XuhaiRunFeatureTest, AnEquipDuringTheRunWhoseSaveFailsPutsTheGearBack) {
                   .get_dict("screen")
                   .get_string("inventory_instance_id"),
               "g5");
+}
+
+// The same gear equipped from its detail popup in the hold view: a failed save keeps the
+// popup open and the gear in the safe box; a written one closes it and the view shows the
+// gear on its card.
+TEST_F(XuhaiRunFeatureTest, AnEquipFromTheDetailDuringTheRunWaitsForItsSave) {
+    found_with_formation();
+    Control* d = nullptr;
+    Dict* run = nullptr;
+    ASSERT_NO_FATAL_FAILURE(open_run(d, run));
+    Dict screen = items::equipment_options("screen").get_dict(0).duplicate(true);
+    for (auto [k, v] : Dict{{"instance_id", "g5"}, {"gx", 0}, {"gy", 0}, {"searched", true}})
+        screen.set(k, v);
+    run->set("safe_items", Array{Value(screen)});
+    gear_service()->show_cargo(d);
+    session->frames(3);
+    std::string why;
+    ASSERT_TRUE(session->tap_path("XuhaiExpeditionDialog/SafeItem_g5", why)) << why;
+    session->wait(0.6);  // a single press waits out the double click's time
+    ASSERT_NE(treasury::item_detail_dialog(game()), nullptr) << "the detail opens";
+    const std::string equip = "ItemDetailDialog/ContentRoot/ActionButton";
+    const Value safe_before = run->get("safe_items").duplicate(true);
+    fail_saves();
+    ASSERT_TRUE(session->tap_path(equip, why)) << why;
+    frames_until_saved();
+    session->frames(5);
+    mend_saves();
+    EXPECT_EQ(game().shown_tips().back(), xuhai_gear::EQUIP_SAVE_FAILED_TIP);
+    EXPECT_NE(treasury::item_detail_dialog(game()), nullptr) << "the popup stays open";
+    EXPECT_TRUE(run->get("safe_items") == safe_before);
+    EXPECT_TRUE(run->get_dict("equipment").get_dict("screen").empty());
+
+    session->wait(0.4);
+    ASSERT_TRUE(session->tap_path(equip, why)) << why;
+    frames_until_saved();
+    session->frames(5);
+    EXPECT_EQ(treasury::item_detail_dialog(game()), nullptr);
+    EXPECT_EQ(game().shown_tips().back(), "装备成功");
+    EXPECT_EQ(run->get_dict("equipment").get_dict("screen").get_string("inventory_instance_id"),
+              "g5");
+    EXPECT_EQ(d->get_node("SafeItem_g5"), nullptr) << "the view is drawn again";
+    auto* card = d->get_node_as<xuhai_gear::XuhaiLootDragItem>("LoadoutScreen");
+    ASSERT_NE(card, nullptr);
+    EXPECT_EQ(card->loot.get_string("inventory_instance_id"), "g5") << "on its card";
 }
 
 // A voyage saved by an older build: its array core from before the instance form (stored
