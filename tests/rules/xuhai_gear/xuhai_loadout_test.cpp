@@ -271,3 +271,56 @@ TEST(XuhaiLoadout, ReplacedItemsGoHomeOrAboard) {
     EXPECT_LE(hold.get_dict(0).get_int("gx") + fp.first, grid.first);
     EXPECT_LE(hold.get_dict(0).get_int("gy") + fp.second, grid.second);
 }
+
+// The two refusals that look at room: a hold item the new hold would leave outside, and a
+// replaced ship that fits in none of the zones during a run (the open container of 3 x 2,
+// no hold, the safe box's four cells). Each says why and leaves the state and the screen's
+// values exactly as they were.
+TEST(XuhaiLoadout, RefusalsForWantOfRoomChangeNothing) {
+    struct Case {
+        const char* name;
+        const char* message;
+    };
+    for (const Case c :
+         {Case{"the new hold", "当前货舱物品无法装入新货舱，请先整理或清空货舱。"},
+          Case{"the replaced ship", "存储空间不足，无法放置换下的装备，请先整理。"}}) {
+        SCOPED_TRACE(c.name);
+        const bool hold = std::string(c.name) == "the new hold";
+        FakeGearHost h =
+            host_with(Array{entry(hold ? "xuhai_cargo_gray_2" : "xuhai_ship_gray_1", 1),
+                            entry("xuhai_cargo_gray_1", 2, 6, 0)});
+        Dict run = loadout_run();
+        ASSERT_TRUE(move_item_to_equipment(h, run, hold ? "cargo" : "ship",
+                                           Dict{{"instance_id", 1}}, "treasury"));
+        Dict item{{"instance_id", 2}};
+        std::string zone = "treasury";
+        if (hold) {
+            const int wide = cargo_grid_size(run.get_dict("equipment")).first;
+            run.set("cargo_items", Array{Dict{{"instance_id", "x"},
+                                              {"id", "loot_green_1"},
+                                              {"w", 1},
+                                              {"h", 1},
+                                              {"gx", wide - 1},
+                                              {"gy", 0}}});
+        } else {
+            run.set("item_detail_source", "xuhai_exploration");
+            run.set("loot_grid_size", Array{3, 2});
+            run.set("loot_items", Array{Dict{{"instance_id", "L6"},
+                                             {"definition_id", "xuhai_ship_white_1"},
+                                             {"gx", 0},
+                                             {"gy", 0},
+                                             {"searched", true}}});
+            item = Dict{{"instance_id", "L6"}};
+            zone = "loot";
+        }
+        const Dict state_before = h.live.duplicate(true);
+        const Dict run_before = run.duplicate(true);
+        const int commits = h.commits;
+        EXPECT_FALSE(move_item_to_equipment(h, run, hold ? "cargo" : "ship", item, zone));
+        ASSERT_FALSE(h.tips.empty());
+        EXPECT_EQ(h.tips.back(), c.message);
+        EXPECT_EQ(h.live, state_before);
+        EXPECT_EQ(run, run_before) << "the refusal's own value rolled back too";
+        EXPECT_EQ(h.commits, commits) << "nothing written";
+    }
+}
