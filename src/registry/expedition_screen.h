@@ -46,6 +46,8 @@ class XuhaiExplorationScreen {
     // Stores the open loot box and writes the running expedition into `state` without a
     // save: an equip from the popup commits that state itself.
     virtual void write_active_run(Dict& state) = 0;
+    // Draws the open storage view again at a later frame, after a change made beside it.
+    virtual void defer_storage_redraw() {}
 };
 
 }  // namespace veltmar::registry

@@ -532,14 +532,31 @@ void equip(shell::GameHost& game, const Dict& context) {
     std::string zone = context.get_string("source") == "inventory"
                            ? "treasury"
                            : context.get_string("storage_zone");
+    // Said done once its save holds: a write that fails off the frame leaves the popup open
+    // (the failure tip is the save's own) for another try.
+    auto done = [g = &game, weak = popup->weak_ref<ui::SecondaryPopup>(),
+                 on_run = exploration != nullptr] {
+        if (ui::SecondaryPopup* shown = item_detail_dialog(*g); shown && shown == weak.get())
+            close_item_detail_dialog(*g);
+        treasury_fields(*g).equip_busy = false;
+        TreasuryDialog* t = inventory_dialog(*g);
+        if (t) t->defer_refresh_preserving_scroll();
+        if (registry::XuhaiPrepScreen* shown_prep = t && !on_run ? t->xuhai_prep() : nullptr)
+            shown_prep->defer_prep_refresh();
+        if (registry::XuhaiExplorationScreen* shown_run = on_run ? open_exploration(*g) : nullptr)
+            shown_run->defer_storage_redraw();
+        tip(*g, "装备成功", GREEN_TIP);
+    };
     EquipOptions options;
     options.put_back_shown = [g = &game] {
+        treasury_fields(*g).equip_busy = false;
         TreasuryDialog* t = inventory_dialog(*g);
         if (!t) return;
         if (registry::XuhaiPrepScreen* shown_prep = t->xuhai_prep())
             shown_prep->defer_prep_refresh();
         t->defer_refresh_preserving_scroll();
     };
+    options.saved = done;
     if (exploration) {
         options.persist = [exploration](Dict& working) { exploration->write_active_run(working); };
     }
@@ -549,10 +566,7 @@ void equip(shell::GameHost& game, const Dict& context) {
         tip(game, r.reason);
         return;
     }
-    close_item_detail_dialog(game);
-    if (TreasuryDialog* t = inventory_dialog(game)) t->defer_refresh_preserving_scroll();
-    if (prep) prep->defer_prep_refresh();
-    tip(game, "装备成功", GREEN_TIP);
+    if (!r.pending) done();
 }
 
 void open_boss_prompt(shell::GameHost& game, const Dict& result) {

@@ -1285,12 +1285,22 @@ void TreasuryDialog::route_drop(const std::string& target, const Dict& p, int gx
                 shown_prep->defer_prep_refresh();
             t->defer_refresh_preserving_scroll();
         };
+        // On the preparation screen the tip waits for the save: a write that fails off the
+        // frame puts the slot back with its own tip instead.
+        auto placed = [weak = weak_ref<TreasuryDialog>()] {
+            TreasuryDialog* t = weak.get();
+            if (!t || !t->game_) return;
+            t->game_->show_small_tip("已放入对应装备栏", GREEN_TIP);
+            if (registry::XuhaiPrepScreen* shown_prep = t->xuhai_prep())
+                shown_prep->defer_prep_refresh();
+        };
+        if (prep) options.saved = placed;
         EquipResult r = equip_instance(host, holder, zone, id, options);
         if (!r.ok) {
             game_->show_small_tip(r.reason, RED_TIP);
         } else if (prep) {
-            game_->show_small_tip("已放入对应装备栏", GREEN_TIP);
             prep->defer_prep_refresh();
+            if (!r.pending) placed();
         }
         hand_state_back();
         defer_refresh_preserving_scroll();

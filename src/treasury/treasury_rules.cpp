@@ -727,6 +727,8 @@ EquipResult equip_instance(Host& host, Dict& holder, const std::string& zone, co
     struct TipGear : xuhai_gear::HostGear {
         TipGear(Host& host, const EquipOptions& options) : HostGear(host), options_(options) {
             on_put_back = options.put_back_shown;
+            on_saved = options.saved;
+            put_back_tip_colour = options.failed_save_colour;
         }
         std::string refusal;
         void show_tip(const std::string& text, bool) override { refusal = text; }
@@ -736,7 +738,8 @@ EquipResult equip_instance(Host& host, Dict& holder, const std::string& zone, co
         const EquipOptions& options_;
     } gear(host, options);
     Dict item = from_loadout ? entry : Dict{{"instance_id", id}};
-    if (xuhai_gear::move_item_to_equipment(gear, holder, slot, item, zone)) return {true, {}};
+    if (xuhai_gear::move_item_to_equipment(gear, holder, slot, item, zone))
+        return {true, {}, options.saved && !gear.on_saved};
     return {false, gear.refusal.empty() ? "装备失败，请检查来源物品及存储空间" : gear.refusal};
 }
 

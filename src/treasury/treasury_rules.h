@@ -151,6 +151,11 @@ struct EquipOptions {
     // The equip is saved off its frame: what the screens do when its write fails and the
     // state and the holder are put back.
     std::function<void()> put_back_shown = {};
+    // Run once that write holds. With it given, a success still waiting for its write comes
+    // back `pending`: the screen waits for this or `put_back_shown` before it says so.
+    std::function<void()> saved = {};
+    // The colour that write's failure is told in: the screen's own for its refusals.
+    const char* failed_save_colour = RED_TIP;
 };
 // Which loadout slots take an item of a kind.
 bool slot_takes(const std::string& slot, const std::string& kind);
@@ -160,6 +165,7 @@ bool slot_takes(const std::string& slot, const std::string& kind);
 struct EquipResult {
     bool ok = false;
     std::string reason;
+    bool pending = false;
 };
 EquipResult equip_instance(Host& host, Dict& holder, const std::string& zone, const std::string& id,
                            const EquipOptions& options = {});

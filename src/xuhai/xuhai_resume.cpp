@@ -117,6 +117,21 @@ Control* resume_saved_run(shell::GameHost& game, bool follow_up) {
     GameVoyageHost voyage(game, dialog);
     for (const Value& v : run->get_array("enemy_groups"))
         if (v.is_dict()) voyage.calibrate_enemy(v.as_dict());
+    // Gear saved by an older build: migrated on the run, its record and the loadout; the
+    // map's draw below saves it.
+    Dict equipment = run->get_dict("equipment").duplicate(true);
+    if (xuhai_gear::normalize_legacy_screen_in_equipment(equipment)) {
+        run->set("equipment", equipment);
+        GameRunHost run_host(game, dialog);
+        xuhai_gear::refresh_equipped_ship_shield(run_host.gear(), *run);
+        record.set("equipment", equipment.duplicate(true));
+        for (const char* k :
+             {"shield_max_value", "shield_current_value", "shield_percent", "ship_shield_damage"})
+            record.set(k, run->get(k).duplicate(true));
+        state.set("xuhai_active_equipment", equipment.duplicate(true));
+        state.set("xuhai_equipment_loadout", equipment.duplicate(true));
+        state.set(xuhai_gear::SAVED_RUN_KEY, record);
+    }
     xuhai_gear::calibrate_repair_supports(*run, state);
     game.dialogs().resume_world_time_for_activity();
     draw_map(game, dialog);

@@ -178,6 +178,13 @@ class VoyageExplorationLink : public Node, public registry::XuhaiExplorationScre
         Control* d = dialog_.get();
         if (Dict* run = d ? run_of(game_, d) : nullptr) xuhai::write_active_run(*run, state);
     }
+    void defer_storage_redraw() override {
+        Control* d = dialog_.get();
+        Node* storage = d ? d->get_node("LoadoutFrame") : nullptr;
+        if (!storage || storage->is_queued_for_deletion()) return;
+        if (auto* gear = game_.host().features.service<xuhai_gear::XuhaiGearService>())
+            gear->defer_redraw(game_);
+    }
 
   private:
     shell::GameHost& game_;

@@ -25,6 +25,9 @@ class HostGear : public GearHost {
     bool commit_state_off_frame(const Dict& candidate, std::function<void()> put_back) override;
     // What the screens that moved the gear do once a failed write put it back.
     std::function<void()> on_put_back;
+    // The colour of the tip a failed write gives: the expedition's failure tip, unless the
+    // screen that moved the gear tells its refusals in another.
+    std::string put_back_tip_colour = "#c4233e";
     // Taken by the next write off the frame and run once that write is confirmed; left in
     // place when the move commits here or changes nothing.
     std::function<void()> on_saved;

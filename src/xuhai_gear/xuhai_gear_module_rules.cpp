@@ -35,12 +35,13 @@ bool HostGear::commit_state_off_frame(const Dict& candidate, std::function<void(
     Host* host = &host_;
     shell::commit_state_in_background(
         host_, candidate, std::move(put_back),
-        [host, shown = on_put_back, confirmed = std::exchange(on_saved, {})](bool saved) {
+        [host, shown = on_put_back, confirmed = std::exchange(on_saved, {}),
+         colour = put_back_tip_colour](bool saved) {
             if (saved) {
                 if (confirmed) confirmed();
                 return;
             }
-            shell::show_small_tip(*host, EQUIP_SAVE_FAILED_TIP, shell::SAVE_TIP_COLOUR);
+            shell::show_small_tip(*host, EQUIP_SAVE_FAILED_TIP, colour);
             if (shown) shown();
         });
     return true;

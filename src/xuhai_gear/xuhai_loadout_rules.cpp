@@ -491,6 +491,31 @@ Dict active_support_from_state(Dict& state, const std::string& slot) {
     return n;
 }
 
+bool normalize_legacy_screen_in_equipment(Dict& equipment) {
+    bool changed = false;
+    for (const char* slot : {"screen", "banner"}) {
+        Dict r = equipment.get_dict(slot).duplicate(true);
+        if (r.get_string("substat_key").empty() ||
+            r.get_int("xuhai_substat_version", 0) >= items::COMBAT_SUBSTAT_VERSION)
+            continue;
+        items::normalize_equipment_substat(r);
+        equipment.set(slot, r);
+        changed = true;
+    }
+    Dict screen = equipment.get_dict("screen");
+    if (screen.empty() || screen.get_int("xuhai_screen_instance_version", 0) >= 1) return changed;
+    Dict option = catalog_item_from_stored(items::equipment_options("screen"), screen);
+    if (option.empty()) return changed;
+    Dict def = items::item_by_id(screen.get_string("definition_id"));
+    if (def.empty()) def = items::item_by_id(option.get_string("id"));
+    if (def.empty()) def = option;
+    Dict over = option.duplicate(true);
+    over.merge(screen.duplicate(true), true);
+    items::normalize_xuhai_screen_instance(over, def);
+    equipment.set("screen", items::apply_screen_durability(over));
+    return true;
+}
+
 void calibrate_repair_supports(Dict& run, Dict& state) {
     for (const char* slot : {"support_1", "support_2"}) {
         std::string s = slot;

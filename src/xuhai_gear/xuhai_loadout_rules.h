@@ -50,6 +50,10 @@ bool move_item_to_equipment(GearHost& host, Dict& run, const std::string& target
 Dict normalize_stored_loadout_item(Dict& state, const Dict& stored, const std::string& target_slot);
 Dict equipment_from_state(Dict& state);
 Dict active_support_from_state(Dict& state, const std::string& slot);
+// A resumed run's gear from an older build brought to the current forms in place: the
+// array core's and banner's substats, and an array core from before its instance form.
+// True when anything changed.
+bool normalize_legacy_screen_in_equipment(Dict& equipment);
 void calibrate_repair_supports(Dict& run, Dict& state);
 void drop_active_equipment_from_inventory(Dict& state, const Dict& fallback_equipment = Dict());
 void drop_active_supports_from_inventory(Dict& state);

@@ -207,38 +207,55 @@ TEST_F(TapsSavedWholeTest, TheTournamentsEntryGrantAndCloseAreSavedWhole) {
 }
 
 // Gear equipped outside a voyage: a hold dragged from the warehouse page onto its loadout
-// card. Reopened, the hold is in the loadout and its cell on the page free, or neither.
+// card, and the same hold equipped by its detail popup's 装备 (the popup waits for the
+// save). Reopened, the hold is in the loadout and its cell on the page free, or neither.
 TEST_F(TapsSavedWholeTest, GearEquippedOutsideAVoyageIsSavedWhole) {
-    expect_saved_whole(
-        [&] {
-            start_new_game();
-            open_all_features();
-            Dict hold{{"instance_id", 1}, {"definition_id", "xuhai_cargo_gray_1"},
-                      {"quantity", 1},    {"inventory_page", 0},
-                      {"gx", 0},          {"gy", 0}};
-            const auto [w, h] = treasury::page_footprint(hold);
-            hold.set("storage_w", w);
-            hold.set("storage_h", h);
-            state().set("inventory_items", Array{Value(hold)});
-            state().set("next_item_instance_id", 100);
-            game().open_feature("warehouse", Dict());
-            session->frames(5);
-            ASSERT_NE(treasury::inventory_dialog(game()), nullptr);
-        },
-        [&] {
-            const Transform2D to_canvas =
-                treasury::inventory_dialog(game())->get_global_transform();
-            // From the hold's cell on the page onto the hold's loadout card.
-            session->drag(to_canvas.xform({40 + 67 + 34, 67 + 67 + 34}),
-                          to_canvas.xform({40 + 66.5f + 30, 560 + 133 + 30}), 10);
-        },
-        [](const Dict& p) {
-            const Dict s = p.get_dict("state");
-            return Value(
-                Dict{{"worn", s.get_dict("xuhai_equipment_loadout").get("cargo").duplicate(true)},
-                     {"page", s.get("inventory_items").duplicate(true)}});
-        },
-        MOMENTS);
+    for (const bool by_popup : {false, true}) {
+        SCOPED_TRACE(by_popup ? "by the detail popup" : "dragged onto its card");
+        expect_saved_whole(
+            [&] {
+                start_new_game();
+                open_all_features();
+                Dict hold{{"instance_id", 1}, {"definition_id", "xuhai_cargo_gray_1"},
+                          {"quantity", 1},    {"inventory_page", 0},
+                          {"gx", 0},          {"gy", 0}};
+                const auto [w, h] = treasury::page_footprint(hold);
+                hold.set("storage_w", w);
+                hold.set("storage_h", h);
+                state().set("inventory_items", Array{Value(hold)});
+                state().set("next_item_instance_id", 100);
+                game().open_feature("warehouse", Dict());
+                session->frames(5);
+                ASSERT_NE(treasury::inventory_dialog(game()), nullptr);
+                if (by_popup) {
+                    std::string why;
+                    ASSERT_TRUE(session->tap_path("PageView/PageContent/TreasuryItem_1", why))
+                        << why;
+                    session->frames(3);
+                    ASSERT_NE(treasury::item_detail_dialog(game()), nullptr);
+                }
+            },
+            [&] {
+                if (by_popup) {
+                    std::string why;
+                    ASSERT_TRUE(session->tap_path("ItemDetailDialog/ContentRoot/ActionButton", why))
+                        << why;
+                    return;
+                }
+                const Transform2D to_canvas =
+                    treasury::inventory_dialog(game())->get_global_transform();
+                // From the hold's cell on the page onto the hold's loadout card.
+                session->drag(to_canvas.xform({40 + 67 + 34, 67 + 67 + 34}),
+                              to_canvas.xform({40 + 66.5f + 30, 560 + 133 + 30}), 10);
+            },
+            [](const Dict& p) {
+                const Dict s = p.get_dict("state");
+                return Value(Dict{
+                    {"worn", s.get_dict("xuhai_equipment_loadout").get("cargo").duplicate(true)},
+                    {"page", s.get("inventory_items").duplicate(true)}});
+            },
+            MOMENTS);
+    }
 }
 
 }  // namespace

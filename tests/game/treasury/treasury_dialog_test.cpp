@@ -695,6 +695,36 @@ TEST_F(TreasuryScreenTest, FurnaceInstallStandsOnlyWithItsSave) {
     EXPECT_EQ(detail(), nullptr);
 }
 
+// An equip whose save fails on the disk, answered frames after the tap: the popup waits for
+// the answer, stays open with the failure tip and everything as it was, and says 装备成功
+// only once a later try is written.
+TEST_F(TreasuryScreenTest, DetailEquipWaitsForItsSaveOnTheDisk) {
+    Dict ship = item(1, "xuhai_ship_gray_1", 0, 0, 0);
+    items::normalize_xuhai_ship_instance(ship, items::item_by_id("xuhai_ship_gray_1"));
+    put({ship});
+    open();
+    tap("PageView/PageContent/TreasuryItem_1");
+    ASSERT_NE(detail(), nullptr);
+    const Dict before = storage();
+    fail_saves();
+    tap("ItemDetailDialog/ContentRoot/ActionButton");
+    frames_until_saved();
+    session->frames(3);
+    EXPECT_EQ(last_tip(), "保存失败，装备和物品已恢复，请重试");
+    for (const std::string& t : game().shown_tips()) EXPECT_NE(t, "装备成功");
+    EXPECT_EQ(storage(), before);
+    ASSERT_NE(detail(), nullptr) << "the popup stays open";
+
+    mend_saves();
+    session->wait(0.4);  // past the click rate limit
+    tap("ItemDetailDialog/ContentRoot/ActionButton");
+    frames_until_saved();
+    session->frames(3);
+    EXPECT_EQ(detail(), nullptr);
+    EXPECT_EQ(last_tip(), "装备成功");
+    EXPECT_FALSE(state().get_dict("xuhai_equipment_loadout").get_dict("ship").empty());
+}
+
 // The detail popup from a card: its buttons, the sale, and an equip whose save fails
 // leaving everything exactly as it was.
 TEST_F(TreasuryScreenTest, DetailPopupSellAndEquipRestore) {
@@ -993,10 +1023,25 @@ TEST_F(TreasuryScreenTest, PreparationModeEditsTheScreensRecords) {
     EXPECT_TRUE(prep->records.get_array("safe_items").empty());
     EXPECT_EQ(find(1).empty(), true);
     EXPECT_TRUE(agree());
-    // The ship onto its loadout card: equipped on the screen's records, with its tip.
+    // The ship onto its loadout card, its save failing on the disk: no success is said, and
+    // the screen's records and the page are as they were.
+    before = prep->records.duplicate(true);
+    const size_t tips_before = game().shown_tips().size();
+    fail_saves();
+    session->drag(cell(4, 0), at({40 + 30, 560 + 30}), 10);
+    frames_until_saved();
+    session->frames(3);
+    mend_saves();
+    EXPECT_EQ(last_tip(), "保存失败，装备和物品已恢复，请重试");
+    for (size_t i = tips_before; i < game().shown_tips().size(); ++i)
+        EXPECT_NE(game().shown_tips()[i], "已放入对应装备栏");
+    EXPECT_EQ(prep->records, before);
+    EXPECT_FALSE(find(2).empty()) << "the ship is back on the page";
+    // Again with the save written: equipped on the screen's records, with its tip.
     int deferred = prep->deferred;
     session->drag(cell(4, 0), at({40 + 30, 560 + 30}), 10);
-    session->frames(5);
+    frames_until_saved();
+    session->frames(3);
     EXPECT_EQ(last_tip(), "已放入对应装备栏");
     EXPECT_FALSE(prep->records.get_dict("equipment").get_dict("ship").empty());
     EXPECT_GT(prep->deferred, deferred);

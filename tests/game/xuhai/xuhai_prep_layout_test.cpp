@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 #include <cmath>
+#include <filesystem>
 
 #include "battle/formation_rules.h"
 #include "engine/headless_driver.h"
@@ -15,6 +16,7 @@
 #include "items/formation_catalog.h"
 #include "shell/game_host.h"
 #include "shell/host.h"
+#include "treasury/host_treasury.h"
 #include "ui/button_feedback.h"
 #include "ui/window_layout_service.h"
 #include "xuhai/xuhai_route_catalog.h"
@@ -165,6 +167,72 @@ TEST_F(XuhaiPrepLayoutTest, APickWhoseSaveFailsLeavesThePickerOpen) {
     EXPECT_EQ(dialog()->get_node("EquipmentPicker"), nullptr);
     EXPECT_NE(part("CargoGridViewport"), nullptr) << "the hold is fitted";
     EXPECT_TRUE(state().get_array("inventory_items").empty());
+
+    // A support slot's picker likewise, its slot and charges kept empty.
+    state()
+        .get_array("inventory_items")
+        .push_back(Dict{{"instance_id", 44},
+                        {"definition_id", "xuhai_repair_gray"},
+                        {"quantity", 1},
+                        {"inventory_page", 0},
+                        {"gx", 0},
+                        {"gy", 0}});
+    fail_saves();
+    session->wait(ui::DEFAULT_INTERVAL_SECONDS);
+    ASSERT_TRUE(session->tap_path("XuhaiExpeditionDialog/PrepScreen/LoadoutSupport1", reason))
+        << reason;
+    session->frames(20);
+    const std::string support = "XuhaiExpeditionDialog/EquipmentPicker/ContentRoot/SupportIcon_0";
+    ASSERT_TRUE(session->tap_path(support, reason)) << reason;
+    frames_until_saved();
+    session->frames(5);
+    EXPECT_NE(dialog()->get_node("EquipmentPicker"), nullptr) << "the support picker stays open";
+    EXPECT_EQ(state().get_array("inventory_items").size(), 1u);
+    EXPECT_TRUE(state().get_dict("xuhai_support_1_loadout").empty());
+    EXPECT_EQ(game().shown_tips().back(), EQUIP_SAVE_FAILED_TIP);
+    mend_saves();
+    session->wait(ui::DEFAULT_INTERVAL_SECONDS);
+    ASSERT_TRUE(session->tap_path(support, reason)) << reason;
+    frames_until_saved();
+    session->frames(5);
+    EXPECT_EQ(dialog()->get_node("EquipmentPicker"), nullptr);
+    EXPECT_EQ(state().get_dict("xuhai_support_1_loadout").get_string("inventory_instance_id"),
+              "44");
+}
+
+// The same pick from the treasury the page opens, through the item's popup: a failed save
+// leaves the popup open over the treasury and the page's hold unfitted; a written one closes
+// it and the page shows the hold.
+TEST_F(XuhaiPrepLayoutTest, AnEquipFromTheTreasurysPopupWaitsForItsSave) {
+    ASSERT_NO_FATAL_FAILURE(open_prep());
+    std::string reason;
+    ASSERT_TRUE(session->tap_path("XuhaiExpeditionDialog/PrepScreen/TreasuryButton", reason))
+        << reason;
+    session->frames(10);
+    ASSERT_TRUE(session->tap_path("PageView/PageContent/TreasuryItem_43", reason)) << reason;
+    session->frames(10);
+    const std::string equip = "ItemDetailDialog/ContentRoot/ActionButton";
+    fail_saves();
+    ASSERT_TRUE(session->tap_path(equip, reason)) << reason;
+    frames_until_saved();
+    session->frames(5);
+    ASSERT_FALSE(game().shown_tips().empty());
+    EXPECT_EQ(game().shown_tips().back(), EQUIP_SAVE_FAILED_TIP);
+    EXPECT_NE(treasury::item_detail_dialog(game()), nullptr) << "the popup stays open";
+    std::filesystem::create_directories("captures/xuhai");
+    EXPECT_TRUE(session->capture("captures/xuhai/prep_treasury_equip_save_failed.png"));
+    EXPECT_EQ(state().get_array("inventory_items").size(), 1u);
+    EXPECT_TRUE(state().get_dict("xuhai_equipment_loadout").get_dict("cargo").empty());
+
+    mend_saves();
+    session->wait(ui::DEFAULT_INTERVAL_SECONDS);
+    ASSERT_TRUE(session->tap_path(equip, reason)) << reason;
+    frames_until_saved();
+    session->frames(5);
+    EXPECT_EQ(game().shown_tips().back(), "装备成功");
+    EXPECT_EQ(treasury::item_detail_dialog(game()), nullptr);
+    EXPECT_TRUE(state().get_array("inventory_items").empty());
+    EXPECT_NE(part("CargoGridViewport"), nullptr) << "the page shows the hold";
 }
 
 TEST_F(XuhaiPrepLayoutTest, AnEmptyHoldFrameSaysNoHoldIsFitted) {

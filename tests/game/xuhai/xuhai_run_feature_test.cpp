@@ -23,6 +23,7 @@
 #include "shell/host.h"
 #include "shell/host_persistence.h"
 #include "shell/text_catalog.h"
+#include "treasury/host_treasury.h"
 #include "ui/dialog_stack.h"
 #include "xuhai/xuhai_enemy_catalog.h"
 #include "xuhai/xuhai_map_screen.h"
@@ -31,6 +32,7 @@
 #include "xuhai/xuhai_run_rules.h"
 #include "xuhai/xuhai_voyage_flow.h"
 #include "xuhai/xuhai_voyage_rules.h"
+#include "xuhai_gear/xuhai_drag_widgets.h"
 #include "xuhai_gear/xuhai_gear_service.h"
 #include "xuhai_gear/xuhai_live_run.h"
 #include "xuhai_gear/xuhai_loadout_rules.h"
@@ -392,6 +394,158 @@ TEST_F(XuhaiRunFeatureTest, APaidChoiceARepairAndAnEquipAreSavedWholeByAQuitOrAK
                               {"safe", static_cast<int64_t>(r.get_array("safe_items").size())}});
         },
         moments);
+}
+
+// Gear dragged from the safe box onto its loadout card during the run, its save failing on
+// the disk: the array core is back in the safe box on the redrawn view, the slot as it was,
+// the saved run untouched and the tip said; with saves working the same drag equips it.
+TEST_F(XuhaiRunFeatureTest, AnEquipDuringTheRunWhoseSaveFailsPutsTheGearBack) {
+    found_with_formation();
+    Control* d = nullptr;
+    Dict* run = nullptr;
+    ASSERT_NO_FATAL_FAILURE(open_run(d, run));
+    Dict screen = items::equipment_options("screen").get_dict(0).duplicate(true);
+    for (auto [k, v] : Dict{{"instance_id", "g5"}, {"gx", 0}, {"gy", 0}, {"searched", true}})
+        screen.set(k, v);
+    run->set("safe_items", Array{Value(screen)});
+    gear_service()->show_cargo(d);
+    session->frames(3);
+    const Dict run_before = run->duplicate(true);
+    const Dict saved_before = state().get_dict("xuhai_saved_run").duplicate(true);
+    auto drag = [&] {
+        auto* card = d->get_node_as<Control>("SafeItem_g5");
+        auto* slot = d->get_node_as<Control>("LoadoutScreen");
+        ASSERT_TRUE(card && slot);
+        session->drag(card->get_global_rect().center(), slot->get_global_rect().center());
+        frames_until_saved();
+        session->frames(5);
+    };
+    fail_saves();
+    ASSERT_NO_FATAL_FAILURE(drag());
+    mend_saves();
+    ASSERT_FALSE(game().shown_tips().empty());
+    EXPECT_EQ(game().shown_tips().back(), xuhai_gear::EQUIP_SAVE_FAILED_TIP);
+    for (const char* k : {"safe_items", "cargo_items", "equipment", "support_1_item",
+                          "support_1_charges", "time_max", "shield_max_value"})
+        EXPECT_EQ(run->get(k), run_before.get(k)) << k;
+    EXPECT_EQ(state().get_dict("xuhai_saved_run"), saved_before);
+    EXPECT_NE(d->get_node("SafeItem_g5"), nullptr) << "drawn back in the safe box";
+
+    ASSERT_NO_FATAL_FAILURE(drag());
+    EXPECT_EQ(run->get_dict("equipment").get_dict("screen").get_string("inventory_instance_id"),
+              "g5");
+    EXPECT_TRUE(run->get_array("safe_items").empty());
+    EXPECT_EQ(state()
+                  .get_dict("xuhai_saved_run")
+                  .get_dict("equipment")
+                  .get_dict("screen")
+                  .get_string("inventory_instance_id"),
+              "g5");
+}
+
+// The same gear equipped from its detail popup in the hold view: a failed save keeps the
+// popup open and the gear in the safe box; a written one closes it and the view shows the
+// gear on its card.
+TEST_F(XuhaiRunFeatureTest, AnEquipFromTheDetailDuringTheRunWaitsForItsSave) {
+    found_with_formation();
+    Control* d = nullptr;
+    Dict* run = nullptr;
+    ASSERT_NO_FATAL_FAILURE(open_run(d, run));
+    Dict screen = items::equipment_options("screen").get_dict(0).duplicate(true);
+    for (auto [k, v] : Dict{{"instance_id", "g5"}, {"gx", 0}, {"gy", 0}, {"searched", true}})
+        screen.set(k, v);
+    run->set("safe_items", Array{Value(screen)});
+    gear_service()->show_cargo(d);
+    session->frames(3);
+    std::string why;
+    ASSERT_TRUE(session->tap_path("XuhaiExpeditionDialog/SafeItem_g5", why)) << why;
+    session->wait(0.6);  // a single press waits out the double click's time
+    ASSERT_NE(treasury::item_detail_dialog(game()), nullptr) << "the detail opens";
+    const std::string equip = "ItemDetailDialog/ContentRoot/ActionButton";
+    const Value safe_before = run->get("safe_items").duplicate(true);
+    fail_saves();
+    ASSERT_TRUE(session->tap_path(equip, why)) << why;
+    frames_until_saved();
+    session->frames(5);
+    mend_saves();
+    EXPECT_EQ(game().shown_tips().back(), xuhai_gear::EQUIP_SAVE_FAILED_TIP);
+    EXPECT_NE(treasury::item_detail_dialog(game()), nullptr) << "the popup stays open";
+    EXPECT_TRUE(run->get("safe_items") == safe_before);
+    EXPECT_TRUE(run->get_dict("equipment").get_dict("screen").empty());
+
+    session->wait(0.4);
+    ASSERT_TRUE(session->tap_path(equip, why)) << why;
+    frames_until_saved();
+    session->frames(5);
+    EXPECT_EQ(treasury::item_detail_dialog(game()), nullptr);
+    EXPECT_EQ(game().shown_tips().back(), "装备成功");
+    EXPECT_EQ(run->get_dict("equipment").get_dict("screen").get_string("inventory_instance_id"),
+              "g5");
+    EXPECT_EQ(d->get_node("SafeItem_g5"), nullptr) << "the view is drawn again";
+    auto* card = d->get_node_as<xuhai_gear::XuhaiLootDragItem>("LoadoutScreen");
+    ASSERT_NE(card, nullptr);
+    EXPECT_EQ(card->loot.get_string("inventory_instance_id"), "g5") << "on its card";
+}
+
+// A voyage saved by an older build: its array core from before the instance form (stored
+// broken at 0) and both substats under their old keys. Resumed from the prompt after a
+// reload, the gear is migrated on the run, the loadout and the saved run, the core made
+// whole once.
+TEST_F(XuhaiRunFeatureTest, AResumedVoyageMigratesGearFromAnOlderBuild) {
+    found_with_formation();
+    Control* d = nullptr;
+    Dict* run = nullptr;
+    ASSERT_NO_FATAL_FAILURE(open_run(d, run));
+    Dict core = items::equipment_options("screen").get_dict(0).duplicate(true);
+    Dict banner = items::equipment_options("banner").get_dict(0).duplicate(true);
+    for (Dict* r : {&core, &banner}) {
+        r->erase("xuhai_screen_instance_version");
+        r->erase("xuhai_substat_version");
+        r->set("substat_quality", "green");
+    }
+    core.set("instance_id", "c1");
+    core.set("inventory_instance_id", "c1");
+    core.set("durability_current", 0);
+    core.set("substat_key", "health_value");
+    banner.set("instance_id", "b1");
+    banner.set("inventory_instance_id", "b1");
+    banner.set("substat_key", "artifact_damage");
+    Dict saved = state().get_dict("xuhai_saved_run").duplicate(true);
+    Dict gear = saved.get_dict("equipment").duplicate(true);
+    gear.set("screen", core);
+    gear.set("banner", banner);
+    saved.set("equipment", gear);
+    state().set("xuhai_saved_run", saved);
+    state().set("xuhai_active_equipment", gear.duplicate(true));
+    state().set("xuhai_equipment_loadout", gear.duplicate(true));
+    ASSERT_TRUE(shell::save_game(host()));
+
+    session->start(true);
+    session->run_until_loaded();
+    session->frames(5);
+    std::string why;
+    ASSERT_TRUE(session->tap_path("XuhaiResumePopup/ContentRoot/ResumeButton", why)) << why;
+    frames_until_saved();
+    session->frames(5);
+    ASSERT_NE(dialog(), nullptr);
+    run = gear_service()->run_record(dialog());
+    ASSERT_NE(run, nullptr);
+    const Dict placed[] = {run->get_dict("equipment"), state().get_dict("xuhai_equipment_loadout"),
+                           state().get_dict("xuhai_active_equipment"),
+                           state().get_dict("xuhai_saved_run").get_dict("equipment")};
+    const char* where[] = {"the run", "the loadout", "the run copy", "the saved run"};
+    for (size_t i = 0; i < 4; ++i) {
+        SCOPED_TRACE(where[i]);
+        const Dict s = placed[i].get_dict("screen");
+        EXPECT_EQ(s.get_int("xuhai_screen_instance_version", 0), 1);
+        EXPECT_GT(s.get_int("durability_current", 0), 0) << "made whole";
+        EXPECT_EQ(s.get_int("durability_current", 0), s.get_int("durability_original_max", -1));
+        EXPECT_EQ(s.get_string("substat_key"), "health_percent");
+        EXPECT_EQ(s.get_int("xuhai_substat_version", 0), items::COMBAT_SUBSTAT_VERSION);
+        const Dict b = placed[i].get_dict("banner");
+        EXPECT_EQ(b.get_string("substat_key"), "artifact_damage_percent");
+        EXPECT_EQ(b.get_int("xuhai_substat_version", 0), items::COMBAT_SUBSTAT_VERSION);
+    }
 }
 
 // The ship bobs at rest on the drawn map, is still while it sails to a node tapped on the

@@ -22,11 +22,13 @@ using platform::FileOp;
 class GearSaveTest : public shell::testing::HostOverStore {
   protected:
     std::vector<std::string> tips;
+    std::vector<std::string> colours;
 
     void SetUp() override {
         attach_store();
-        host.small_tip_sink = [this](const std::string& t, const std::string&) {
+        host.small_tip_sink = [this](const std::string& t, const std::string& c) {
             tips.push_back(t);
+            colours.push_back(c);
         };
         Dict state{{"inventory_items", Array{Dict{{"definition_id", "xuhai_ship_gray_1"},
                                                   {"instance_id", 5},
@@ -59,6 +61,7 @@ TEST_F(GearSaveTest, TheEquipShowsAtOnceAndItsWriteKeepsOrPutsItBack) {
         SCOPED_TRACE(writes ? "written" : "the write fails on the worker");
         SetUp();
         tips.clear();
+        colours.clear();
         if (!writes) fs.fail(FileOp::Rename, EIO);
         HostGear gear(host);
         int refreshed = 0;
@@ -92,6 +95,7 @@ TEST_F(GearSaveTest, TheEquipShowsAtOnceAndItsWriteKeepsOrPutsItBack) {
             EXPECT_EQ(refreshed, 1);
             ASSERT_FALSE(tips.empty());
             EXPECT_EQ(tips.back(), EQUIP_SAVE_FAILED_TIP) << "after the save's own warning";
+            EXPECT_EQ(colours.back(), "#c4233e") << "the expedition's failure tip";
         }
         fs.clear_faults();
     }

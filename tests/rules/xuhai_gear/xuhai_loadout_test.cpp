@@ -209,3 +209,118 @@ TEST(XuhaiLoadout, ShipChangesShiftTheRunTime) {
     EXPECT_EQ(run.get_int("time_max"), 30);
     EXPECT_EQ(run.get_int("time_remaining"), 30);
 }
+
+// The edges of a replacement: a support moved onto a held support slot sends the one it
+// replaces home in preparation and into the hold during a run; a hold carried in the hold
+// replaces the fitted one, which then lies in the new hold's grid.
+TEST(XuhaiLoadout, ReplacedItemsGoHomeOrAboard) {
+    for (const bool during_run : {false, true}) {
+        SCOPED_TRACE(during_run ? "during a run" : "in preparation");
+        FakeGearHost h =
+            host_with(Array{entry("xuhai_cargo_gray_1", 1), entry("xuhai_repair_green", 3, 6, 0),
+                            entry("xuhai_escape_green", 4, 8, 0)});
+        Dict run = loadout_run();
+        for (auto [slot, id] : {std::pair{"cargo", 1}, {"support_1", 3}, {"support_2", 4}})
+            ASSERT_TRUE(move_item_to_equipment(h, run, slot, Dict{{"instance_id", id}}, "treasury"))
+                << slot;
+        if (during_run) run.set("item_detail_source", "xuhai_exploration");
+        ASSERT_TRUE(move_item_to_equipment(h, run, "support_2", run.get_dict("support_1_item"),
+                                           "equipment:support_1"));
+        EXPECT_TRUE(run.get_dict("support_1_item").empty());
+        EXPECT_EQ(run.get_int("support_1_charges"), 0);
+        EXPECT_TRUE(h.live.get_dict("xuhai_support_1_loadout").empty());
+        EXPECT_EQ(run.get_dict("support_2_item").get_string("inventory_instance_id"), "3");
+        EXPECT_EQ(h.live.get_dict("xuhai_support_2_loadout").get_string("inventory_instance_id"),
+                  "3");
+        const Array hold = run.get_array("cargo_items");
+        if (during_run) {
+            EXPECT_FALSE(inventory_instance_exists(h.live, "4"));
+            ASSERT_EQ(hold.size(), 1u);
+            EXPECT_EQ(instance_text(hold.get_dict(0).get("instance_id")), "4");
+            EXPECT_TRUE(hold.get_dict(0).get_bool("searched"));
+            EXPECT_EQ(hold.get_dict(0).get_int("gx", -1), 0);
+            EXPECT_EQ(hold.get_dict(0).get_int("gy", -1), 0);
+        } else {
+            EXPECT_TRUE(inventory_instance_exists(h.live, "4")) << "home in the treasury";
+            EXPECT_TRUE(hold.empty());
+        }
+    }
+
+    // A larger hold carried in the fitted one: its own cells are left out of the check, and
+    // the old hold is stored in the new hold's grid.
+    FakeGearHost h = host_with(Array{entry("xuhai_cargo_gray_1", 1)});
+    Dict run = loadout_run();
+    ASSERT_TRUE(move_item_to_equipment(h, run, "cargo", Dict{{"instance_id", 1}}, "treasury"));
+    run.set("item_detail_source", "xuhai_exploration");
+    Dict carried{{"instance_id", "h2"},
+                 {"definition_id", "xuhai_cargo_green_1"},
+                 {"gx", 0},
+                 {"gy", 0},
+                 {"storage_w", 3},
+                 {"storage_h", 3},
+                 {"searched", true}};
+    run.set("cargo_items", Array{carried});
+    ASSERT_TRUE(move_item_to_equipment(h, run, "cargo", Dict{{"instance_id", "h2"}}, "cargo"));
+    EXPECT_EQ(run.get_dict("equipment").get_dict("cargo").get_string("inventory_instance_id"),
+              "h2");
+    const Array hold = run.get_array("cargo_items");
+    ASSERT_EQ(hold.size(), 1u);
+    EXPECT_EQ(instance_text(hold.get_dict(0).get("instance_id")), "1");
+    const auto grid = cargo_grid_size(run.get_dict("equipment"));
+    const auto fp = xuhai_storage_footprint(hold.get_dict(0));
+    EXPECT_LE(hold.get_dict(0).get_int("gx") + fp.first, grid.first);
+    EXPECT_LE(hold.get_dict(0).get_int("gy") + fp.second, grid.second);
+}
+
+// The two refusals that look at room: a hold item the new hold would leave outside, and a
+// replaced ship that fits in none of the zones during a run (the open container of 3 x 2,
+// no hold, the safe box's four cells). Each says why and leaves the state and the screen's
+// values exactly as they were.
+TEST(XuhaiLoadout, RefusalsForWantOfRoomChangeNothing) {
+    struct Case {
+        const char* name;
+        const char* message;
+    };
+    for (const Case c :
+         {Case{"the new hold", "当前货舱物品无法装入新货舱，请先整理或清空货舱。"},
+          Case{"the replaced ship", "存储空间不足，无法放置换下的装备，请先整理。"}}) {
+        SCOPED_TRACE(c.name);
+        const bool hold = std::string(c.name) == "the new hold";
+        FakeGearHost h =
+            host_with(Array{entry(hold ? "xuhai_cargo_gray_2" : "xuhai_ship_gray_1", 1),
+                            entry("xuhai_cargo_gray_1", 2, 6, 0)});
+        Dict run = loadout_run();
+        ASSERT_TRUE(move_item_to_equipment(h, run, hold ? "cargo" : "ship",
+                                           Dict{{"instance_id", 1}}, "treasury"));
+        Dict item{{"instance_id", 2}};
+        std::string zone = "treasury";
+        if (hold) {
+            const int wide = cargo_grid_size(run.get_dict("equipment")).first;
+            run.set("cargo_items", Array{Dict{{"instance_id", "x"},
+                                              {"id", "loot_green_1"},
+                                              {"w", 1},
+                                              {"h", 1},
+                                              {"gx", wide - 1},
+                                              {"gy", 0}}});
+        } else {
+            run.set("item_detail_source", "xuhai_exploration");
+            run.set("loot_grid_size", Array{3, 2});
+            run.set("loot_items", Array{Dict{{"instance_id", "L6"},
+                                             {"definition_id", "xuhai_ship_white_1"},
+                                             {"gx", 0},
+                                             {"gy", 0},
+                                             {"searched", true}}});
+            item = Dict{{"instance_id", "L6"}};
+            zone = "loot";
+        }
+        const Dict state_before = h.live.duplicate(true);
+        const Dict run_before = run.duplicate(true);
+        const int commits = h.commits;
+        EXPECT_FALSE(move_item_to_equipment(h, run, hold ? "cargo" : "ship", item, zone));
+        ASSERT_FALSE(h.tips.empty());
+        EXPECT_EQ(h.tips.back(), c.message);
+        EXPECT_EQ(h.live, state_before);
+        EXPECT_EQ(run, run_before) << "the refusal's own value rolled back too";
+        EXPECT_EQ(h.commits, commits) << "nothing written";
+    }
+}
