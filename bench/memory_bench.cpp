@@ -4,8 +4,9 @@
 // one of 2,000, each saved and opened again, then a minute of play and every main screen tab
 // opened once and closed. Each case runs in a child process of its own, which opens the save
 // a process before it made (as a phone opens a game), so the figure (VmHWM) is the reopened
-// game's alone. It reports `peak_rss_mb`, the set-up's own peak, and, for the frames, the
-// longest whole frame as the other frame benchmarks do.
+// game's alone. It reports `peak_rss_mb`, `setup_process_mb` (the peak of the process that
+// made the save, not the game's) and, for the frames, the longest whole frame as the other
+// frame benchmarks do.
 //
 // BM_RealTimeResidentMemory (only with VELTMAR_SOAK_MINUTES=N set; scripts/memory_soak): a
 // sect of 200 opened again and left open with time running for N minutes of real time, one
@@ -314,7 +315,8 @@ void BM_PeakResidentMemory(benchmark::State& st) {
         if (!in_child(figures, [&] { return play(static_cast<int>(st.range(0))); }))
             st.SkipWithError("the game's process ended early");
     st.counters["peak_rss_mb"] = figures.peak_mb;
-    st.counters["setup_peak_rss_mb"] = figures.setup_peak_mb;
+    // Named apart from `peak_rss_mb`: a search for that one must not find this one too.
+    st.counters["setup_process_mb"] = figures.setup_peak_mb;
     st.counters["longest_frame_cpu_ms"] = figures.longest_ms;
     st.counters["frame_ms"] = bench::FRAME_MS;
     st.SetLabel(std::string("longest: ") + figures.at);

@@ -149,6 +149,7 @@ void SceneTree::step(double delta) {
     flush_end_of_frame();
     flush_layout();
     ++frame_count_;
+    ++frames_of_every_tree_;
 }
 
 void SceneTree::flush_end_of_frame() {

@@ -62,6 +62,9 @@ class SceneTree {
     void set_time_scale(double scale) { time_scale_ = scale < 0.0 ? 0.0 : scale; }
     double physics_step() const { return physics_step_; }
     uint64_t frame_count() const { return frame_count_; }
+    // The frames every tree of the process has run: a clock for what was drawn lately,
+    // whichever tree drew it.
+    static uint64_t frames_of_every_tree() { return frames_of_every_tree_; }
     double elapsed_time() const { return elapsed_; }  // scaled seconds of processing
     double last_unscaled_delta() const { return last_unscaled_delta_; }
 
@@ -143,6 +146,7 @@ class SceneTree {
     double physics_step_ = 1.0 / 60.0;
     double physics_accum_ = 0.0;
     uint64_t frame_count_ = 0;
+    static inline uint64_t frames_of_every_tree_ = 0;  // main thread only
     uint64_t physics_frame_count_ = 0;
     double elapsed_ = 0.0;
     double last_unscaled_delta_ = 0.0;

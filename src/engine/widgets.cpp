@@ -442,23 +442,44 @@ void TextureButton::on_draw(DrawList& list) {
 
 namespace {
 
-// The larger copies held cards drew lately, newest first, within a byte budget: one the
-// shared cache lets go while a dialog covers the map stays the same texture (decoded and
-// uploaded once) when the map shows again.
+// The larger copies held cards drew lately, newest first: one the shared cache lets go while
+// a dialog covers the map stays the same texture (decoded and uploaded once) when the map
+// shows again. Those drawn in the last few frames are what shows (a zoom or a scroll sweeping
+// over many cards draws each for a few frames only) and stay within the larger budget; the
+// rest, with their uploads, within the smaller.
 constexpr size_t LARGER_COPIES_KEPT_BYTES = size_t{16} << 20;
+constexpr size_t LARGER_COPIES_NOT_SHOWN_BYTES = size_t{4} << 20;
+constexpr uint64_t LARGER_COPY_SHOWN_FRAMES = 3;
 
 void keep_larger_copy(const TextureRef& copy) {
-    static std::vector<TextureRef> kept;  // main thread only
+    struct Kept {
+        TextureRef copy;
+        uint64_t drawn_at = 0;  // SceneTree::frames_of_every_tree()
+    };
+    static std::vector<Kept> kept;  // main thread only
     static size_t bytes = 0;
-    auto it = std::find(kept.begin(), kept.end(), copy);
-    if (it == kept.begin() && it != kept.end()) return;
-    if (it != kept.end())
-        kept.erase(it);
-    else
-        bytes += copy->byte_size();
-    kept.insert(kept.begin(), copy);
-    while (bytes > LARGER_COPIES_KEPT_BYTES && kept.size() > 1) {
-        bytes -= kept.back()->byte_size();
+    const uint64_t now = SceneTree::frames_of_every_tree();
+    if (!kept.empty() && kept.front().copy == copy) {
+        kept.front().drawn_at = now;
+    } else {
+        auto it =
+            std::find_if(kept.begin(), kept.end(), [&](const Kept& k) { return k.copy == copy; });
+        if (it != kept.end())
+            kept.erase(it);
+        else
+            bytes += copy->byte_size();
+        kept.insert(kept.begin(), Kept{copy, now});
+    }
+    auto shown = [now](const Kept& k) { return k.drawn_at + LARGER_COPY_SHOWN_FRAMES > now; };
+    size_t not_shown = 0;
+    for (auto k = kept.rbegin(); k != kept.rend() && !shown(*k); ++k)
+        not_shown += k->copy->byte_size();
+    while (kept.size() > 1 &&
+           (bytes > LARGER_COPIES_KEPT_BYTES ||
+            (!shown(kept.back()) && not_shown > LARGER_COPIES_NOT_SHOWN_BYTES))) {
+        const size_t b = kept.back().copy->byte_size();
+        if (!shown(kept.back())) not_shown -= b;
+        bytes -= b;
         kept.pop_back();
     }
 }

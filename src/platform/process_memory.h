@@ -14,7 +14,9 @@ inline constexpr int MALLOC_ARENAS = 2;
 void limit_malloc_arenas();
 
 // Hands the pages the heap holds free back to the system (a few ms for a few hundred MB):
-// call in a frame that has the time, such as the loading screen's last.
+// call in a frame that has the time, such as the loading screen's last, or on a worker
+// whose large buffers were just freed (the autosave's), which holds each arena's lock only
+// while it walks that arena.
 void give_back_free_memory();
 
 // The resident size now and its peak, in bytes (0 where the system does not say).

@@ -9,6 +9,7 @@
 
 #include "people/person_rules.h"
 #include "platform/clock.h"
+#include "platform/process_memory.h"
 #include "platform/worker_thread.h"
 #include "sect/lifespan_death_rules.h"
 #include "sect/roster_rules.h"
@@ -376,8 +377,13 @@ void start_gameplay_autosave(Host& host) {
     auto worker = std::make_unique<AutosaveWorker>();
     AuthenticatedSave* store = ps.protected_save.get();
     std::string path = host.save_path;
-    if (!worker->start(
-            [store, path, snapshot] { return write_gameplay_snapshot(*store, path, snapshot); })) {
+    if (!worker->start([store, path, snapshot] {
+            AutosaveResult result = write_gameplay_snapshot(*store, path, snapshot);
+            // The save's buffers, freed on this thread, stay in its arena, which a
+            // phone counts: handed back here, off the frames.
+            platform::give_back_free_memory();
+            return result;
+        })) {
         save_game(host);
         return;
     }

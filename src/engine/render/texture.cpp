@@ -2,15 +2,21 @@
 
 #include <SDL.h>
 #include <SDL_image.h>
+#include <fcntl.h>
 #include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <cmath>
 #include <condition_variable>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <mutex>
 #include <new>
 #include <thread>
@@ -32,6 +38,82 @@ std::set<const void*>& mapped_blocks() {
     static auto* blocks = new std::set<const void*>();
     return *blocks;
 }
+
+// SDL's own buffers made inside a texture's later make (the decoder's surface of the whole
+// picture, its conversion) are mapped on their own too: from the heap, the workers' decodes
+// at once leave their arena tens of MB it keeps resident. Every other SDL allocation goes to
+// the allocator SDL had, so a block made before these were set is freed as it was made.
+struct SdlAllocations {
+    SDL_malloc_func malloc_was = nullptr;
+    SDL_calloc_func calloc_was = nullptr;
+    SDL_realloc_func realloc_was = nullptr;
+    SDL_free_func free_was = nullptr;
+    std::mutex mutex;
+    std::map<void*, size_t> mapped;  // block -> bytes
+    std::atomic<size_t> mapped_count{0};
+
+    static SdlAllocations& get() {
+        static auto* a = new SdlAllocations();
+        return *a;
+    }
+    static void* map(size_t bytes) {
+        if (bytes < PIXELS_MAPPED_FROM || !mapping_pixels) return nullptr;
+        void* block =
+            ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (block == MAP_FAILED) return nullptr;
+        SdlAllocations& a = get();
+        std::lock_guard lock(a.mutex);
+        a.mapped.emplace(block, bytes);
+        a.mapped_count.fetch_add(1, std::memory_order_relaxed);
+        return block;
+    }
+    // The bytes of `block` when it was mapped here, 0 otherwise; `forget` unregisters it.
+    static size_t mapped_bytes(void* block, bool forget) {
+        SdlAllocations& a = get();
+        if (!block || a.mapped_count.load(std::memory_order_relaxed) == 0) return 0;
+        std::lock_guard lock(a.mutex);
+        auto it = a.mapped.find(block);
+        if (it == a.mapped.end()) return 0;
+        const size_t bytes = it->second;
+        if (forget) {
+            a.mapped.erase(it);
+            a.mapped_count.fetch_sub(1, std::memory_order_relaxed);
+        }
+        return bytes;
+    }
+    static void* malloc_fn(size_t bytes) {
+        if (void* block = map(bytes)) return block;
+        return get().malloc_was(bytes);
+    }
+    static void* calloc_fn(size_t count, size_t size) {
+        if (size && count <= SIZE_MAX / size)
+            if (void* block = map(count * size)) return block;  // mapped pages come zeroed
+        return get().calloc_was(count, size);
+    }
+    static void free_fn(void* block) {
+        if (const size_t bytes = mapped_bytes(block, true))
+            ::munmap(block, bytes);
+        else
+            get().free_was(block);
+    }
+    static void* realloc_fn(void* block, size_t bytes) {
+        const size_t had = mapped_bytes(block, false);
+        if (!had) return block ? get().realloc_was(block, bytes) : malloc_fn(bytes);
+        void* moved = malloc_fn(bytes);
+        if (!moved) return nullptr;
+        std::memcpy(moved, block, std::min(had, bytes));
+        free_fn(block);
+        return moved;
+    }
+};
+
+// Set before main, while no other thread can be allocating through SDL.
+const bool sdl_allocations_set = [] {
+    SdlAllocations& a = SdlAllocations::get();
+    SDL_GetMemoryFunctions(&a.malloc_was, &a.calloc_was, &a.realloc_was, &a.free_was);
+    return SDL_SetMemoryFunctions(&SdlAllocations::malloc_fn, &SdlAllocations::calloc_fn,
+                                  &SdlAllocations::realloc_fn, &SdlAllocations::free_fn) == 0;
+}();
 
 }  // namespace
 
@@ -133,7 +215,43 @@ Image image_decode(const void* bytes, size_t size) {
     return img;
 }
 
+namespace {
+
+// The whole of a plain file into `out`, false when it cannot be read so: inside a texture's
+// later make the bytes are then mapped like its pixels, not left in the workers' arena.
+// Non-blocking, as the file system opens for reading: a pipe at the path must not hang.
+bool read_mapped(const std::string& file_path, PixelBytes& out) {
+    const int fd = ::open(file_path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) return false;
+    struct stat st {};
+    bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0 &&
+              st.st_size <= platform::DEFAULT_READ_LIMIT;
+    if (ok) {
+        out.resize(static_cast<size_t>(st.st_size));
+        size_t got = 0;
+        while (got < out.size()) {
+            const ssize_t n = ::read(fd, out.data() + got, out.size() - got);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) break;
+            got += static_cast<size_t>(n);
+        }
+        ok = got == out.size();
+    }
+    ::close(fd);
+    return ok;
+}
+
+}  // namespace
+
 Image image_decode_file(const std::string& file_path) {
+    if (mapping_pixels) {
+        PixelBytes bytes;
+        if (read_mapped(file_path, bytes)) {
+            Image img = image_decode(bytes.data(), bytes.size());
+            if (img.empty()) std::fprintf(stderr, "image: cannot decode %s\n", file_path.c_str());
+            return img;
+        }
+    }
     // One read of the whole file: a stream read byte by byte cost more than many a decode.
     const platform::ReadResult file = platform::real_file_system().read_file(file_path);
     if (!file.ok()) return {};

@@ -1,11 +1,15 @@
 #include <gtest/gtest.h>
 
 #include <SDL_image.h>
+#include <malloc.h>
 
+#include <algorithm>
+#include <cstring>
 #include <filesystem>
 
 #include "engine/render/draw_list.h"
 #include "engine/render/texture.h"
+#include "engine/scene_tree.h"
 #include "engine/widgets.h"
 #include "render_test_support.h"
 
@@ -144,6 +148,36 @@ TEST_F(TextureTest, PicturesDecodedLaterKeepTheirSizeAndPixels) {
     set_pictures_decode_later(false);
 }
 
+// The decoder's buffers (SDL's: the whole picture's surface, its conversion) made while a
+// picture decodes later are mapped on their own, not left in a worker's heap arena that keeps
+// them resident; the main thread's stay on the heap, whose pages are already there.
+TEST_F(TextureTest, TheDecodersBuffersOfAPictureDecodedLaterAreNotTheHeaps) {
+    const size_t bytes = size_t{4} << 20;
+    auto heap_grows = [&] {
+        const struct mallinfo2 before = mallinfo2();
+        auto* block = static_cast<uint8_t*>(SDL_malloc(bytes));
+        auto* zeroed = static_cast<uint8_t*>(SDL_calloc(bytes, 1));
+        block = static_cast<uint8_t*>(SDL_realloc(block, bytes * 2));
+        const struct mallinfo2 during = mallinfo2();
+        const bool whole = block && zeroed && zeroed[bytes - 1] == 0;
+        if (block) std::memset(block, 7, bytes * 2);
+        SDL_free(block);
+        SDL_free(zeroed);
+        if (!whole) return -1;
+        return (during.uordblks + during.hblkhd) - (before.uordblks + before.hblkhd) >= bytes ? 1
+                                                                                              : 0;
+    };
+    int later = -2;
+    TextureRef t = Texture::create_later(4, 4, "made later", [&] {
+        later = heap_grows();
+        return Image::create(4, 4, Color(1, 1, 1));
+    });
+    ASSERT_NE(t, nullptr);
+    t->image();
+    EXPECT_EQ(later, 0) << "inside a later make, SDL's buffers come from the heap";
+    EXPECT_EQ(heap_grows(), 1) << "outside one, SDL's buffers come from the heap as before";
+}
+
 // A picture held smaller (a card's portrait: at half its size, a quarter of its bytes, or at
 // a quarter, a sixteenth): those bytes are all it holds, decoded now or on a worker, and it
 // draws the held copy while shown no larger than that, else the smallest copy that covers
@@ -254,6 +288,52 @@ TEST_F(TextureTest, LargerCopiesCardsDrewStayTheSameWithinTheirBudget) {
     const size_t held = size_t{pictures} * 128 * 128 * 4;
     EXPECT_LE(live_texture_bytes() - alive_before, held + (size_t{16} << 20) + 512 * 512 * 4 * 2);
     EXPECT_GE(live_texture_bytes() - alive_before, held + 512 * 512 * 4);
+    cards.clear();
+    texture_cache().set_limits(limits);
+    texture_cache().clear();
+}
+
+// A zoom sweeping over many cards draws each large for a frame or two: once they no longer
+// show, their larger copies go down to a few MB, while the card still drawn keeps its own.
+TEST_F(TextureTest, LargerCopiesNoLongerShownGoDownToTheirSmallerBudget) {
+    const int pictures = 12;  // 12 MiB of wholes: within the budget of what shows
+    for (int i = 0; i < pictures; ++i)
+        test::write_png(assets, "swept" + std::to_string(i) + ".png", 512, 512,
+                        Color(0.05f * i, 0.3f, 0.6f, 1));
+    const TextureCache::Limits limits = texture_cache().limits();
+    texture_cache().clear();
+    texture_cache().set_limits({128, size_t{1} << 20});  // keeps at most one whole itself
+    SceneTree tree;
+    std::vector<std::unique_ptr<TextureRect>> cards;
+    auto draw = [](TextureRect& card) {
+        DrawList list;
+        card.on_draw(list);
+        return list.commands().empty() ? TextureRef() : list.commands().back().texture;
+    };
+    std::vector<std::weak_ptr<const Texture>> copies;
+    for (int i = 0; i < pictures; ++i) {
+        auto card = std::make_unique<TextureRect>();
+        card->held_divisor = 4;
+        card->set_size({512, 512});
+        ASSERT_TRUE(card->set_texture_path("swept" + std::to_string(i) + ".png"));
+        TextureRef drawn = draw(*card);
+        ASSERT_NE(drawn, nullptr);
+        EXPECT_EQ(drawn->size(), Vector2(512, 512));
+        copies.push_back(drawn);
+        cards.push_back(std::move(card));
+    }
+    auto alive = [&] {
+        return std::count_if(copies.begin(), copies.end(),
+                             [](const auto& c) { return !c.expired(); });
+    };
+    EXPECT_EQ(alive(), pictures) << "while the sweep shows them, every card's copy stays";
+    for (int frame = 0; frame < 6; ++frame) {
+        tree.step(1.0 / 60);
+        EXPECT_EQ(draw(*cards.front()), copies.front().lock())
+            << "the card drawn each frame keeps its copy";
+    }
+    // The one still drawn, 4 MiB of the others and the one the cache may hold.
+    EXPECT_LE(alive(), 1 + 4 + 1);
     cards.clear();
     texture_cache().set_limits(limits);
     texture_cache().clear();
