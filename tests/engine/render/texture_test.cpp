@@ -4,6 +4,7 @@
 #include <malloc.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 
@@ -153,6 +154,16 @@ TEST_F(TextureTest, PicturesDecodedLaterKeepTheirSizeAndPixels) {
 // them resident; the main thread's stay on the heap, whose pages are already there.
 TEST_F(TextureTest, TheDecodersBuffersOfAPictureDecodedLaterAreNotTheHeaps) {
     const size_t bytes = size_t{4} << 20;
+    {
+        // A sanitizer's allocator keeps the heap's counters still: nothing to tell apart.
+        const struct mallinfo2 before = mallinfo2();
+        auto* volatile probe = static_cast<char*>(std::malloc(bytes));
+        if (probe) probe[bytes - 1] = 1;
+        const struct mallinfo2 during = mallinfo2();
+        std::free(probe);
+        if ((during.uordblks + during.hblkhd) - (before.uordblks + before.hblkhd) < bytes)
+            GTEST_SKIP() << "the heap's counters do not see this build's allocations";
+    }
     auto heap_grows = [&] {
         const struct mallinfo2 before = mallinfo2();
         auto* block = static_cast<uint8_t*>(SDL_malloc(bytes));
