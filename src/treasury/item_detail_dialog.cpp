@@ -589,8 +589,8 @@ void open_boss_prompt(shell::GameHost& game, const Dict& result) {
     shell::GameHost* g = &game;
     ui::NoticeOptions options;
     options.button_text = "进入战斗";
-    // The map waits in the save's pending battles: a battle that never starts or is cut off
-    // is handed back on the next load.
+    // The map waits in the save's pending battles: formation screens left without the
+    // battle hand it back at once, a battle cut off by a quit or a crash on the next load.
     options.on_close = [g, rival] {
         if (g->game_features().opens("formation"))
             g->open_feature("formation", Dict{{"battle_target", rival}});
