@@ -403,6 +403,15 @@ void resolve_treasure_map_boss_result(BattleHost& host, bool success) {
     host.open_reward_settlement(rewards);
 }
 
+Dict hand_back_unfought_treasure_map(BattleHost& host, const Dict& target) {
+    if (!target.get_bool("treasure_map_boss")) return Dict();
+    Dict refund = host.refund_pending_treasure_map(target.get_dict("treasure_map_context"));
+    host.refresh_resource_hud();
+    host.populate_inventory_dialog();
+    if (host.autosave_ready()) host.save_game();
+    return refund;
+}
+
 bool cancel_treasure_map_boss_at_gate(BattleHost& host) {
     Dict run = host.sect_battle_run();
     if (!run.get_bool("treasure_map_boss") || run.get_bool("treasure_rewards_claimed"))

@@ -53,6 +53,10 @@ void resolve_treasure_map_boss_result(BattleHost& host, bool success);
 // A treasure-map boss left at its start gate, before any blow: the map goes back to the
 // treasury and nothing is granted or lost. False for any other run.
 bool cancel_treasure_map_boss_at_gate(BattleHost& host);
+// A treasure-map boss target whose formation screens were left before any battle: its map
+// goes back to the treasury at once (a full one keeps it waiting for the next load). The
+// refund's record; empty for any other target.
+Dict hand_back_unfought_treasure_map(BattleHost& host, const Dict& target);
 
 // ---- stage end, evaluation and grant ----------------------------------------------------------
 void finish_sect_battle_stage(BattleHost& host, bool success);

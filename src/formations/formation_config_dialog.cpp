@@ -570,18 +570,46 @@ std::unique_ptr<Control> FormationConfigDialog::make_role_template(const Dict& p
             preview->set_position(base * 0.5f - bounds.center());
     }
     if (elsewhere) {
+        // Scaled with the card the mark drew at 9 px over the face. It takes the realm
+        // line's place instead, on a dark strip across the card, held at the roster's least
+        // readable size as the card's other lines are.
+        const float k = s > 0 ? s : 1.0f;
         auto other = std::make_unique<Label>("其他阵法内");
         other->set_name("OtherFormationLabel");
-        other->set_position({base.x * 10 / 220, base.y * 72 / 202});
-        other->set_size({base.x * 200 / 220, base.y * 48 / 202});
-        other->set_z_index(90);
         other->horizontal_alignment = HAlign::Center;
         other->vertical_alignment = VAlign::Center;
-        ui::style_scene_label(other.get(),
-                              std::max(1, static_cast<int>(std::lround(base.y * 26 / 202))),
-                              Color::from_html("#fff4bd"), Color::from_html("#22180c"),
-                              std::max(1, static_cast<int>(std::lround(base.y * 5 / 202))));
-        wrapper->add_child(std::move(other));
+        ui::style_scene_label(
+            other.get(),
+            std::max(ROSTER_MIN_FONT, static_cast<int>(std::lround(base.y * 26 / 202 * k))),
+            Color::from_html("#fff4bd"), Color::from_html("#22180c"),
+            std::max(1, static_cast<int>(std::lround(base.y * 5 / 202 * k))));
+        auto* cp = preview->get_node_as<Control>("CharacterPreview");
+        auto* realm = cp ? cp->get_node_as<Label>("LevelBadge") : nullptr;
+        if (cp && realm && realm->is_visible()) {
+            // Card units: the realm label is sized in its own (1 / k) units.
+            const float h = std::max(realm->get_size().y / k, ROSTER_MIN_FONT / k + 6.0f);
+            const float centre = realm->get_position().y + realm->get_size().y / k / 2.0f;
+            const float width = cp->get_size().x > 0 ? cp->get_size().x : base.x;
+            auto strip = std::make_unique<ColorRect>(Color(0.133f, 0.094f, 0.047f, 0.82f));
+            strip->set_name("OtherFormationStrip");
+            strip->set_position({0, centre - h / 2.0f});
+            strip->set_size({width, h});
+            strip->set_z_index(3);
+            cp->add_child(std::move(strip));
+            other->set_position({0, centre - h / 2.0f});
+            other->set_size({width * k, h * k});
+            other->set_scale({1 / k, 1 / k});
+            other->set_z_index(4);
+            cp->add_child(std::move(other));
+            for (const char* n : {"RealmTag", "LevelBadge"})
+                if (auto* c = cp->get_node_as<Control>(n)) c->hide();
+        } else {
+            other->set_position({base.x * 10 / 220, base.y * 72 / 202});
+            other->set_size({base.x * 200 / 220 * k, base.y * 48 / 202 * k});
+            other->set_scale({1 / k, 1 / k});
+            other->set_z_index(90);
+            wrapper->add_child(std::move(other));
+        }
     }
     ui::set_control_tree_mouse_filter(wrapper.get(), MouseFilter::Ignore);
     return wrapper;

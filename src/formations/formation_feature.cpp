@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "battle/battle_flow_rules.h"
 #include "battle/battle_module.h"
 #include "formations/formation_dialog_rules.h"
 #include "formations/formation_guide_targets.h"
@@ -60,6 +61,17 @@ class GameFormationScreens : public FormationScreenHost, public sect::FormationD
                                                  const std::string& formation_id) override {
         auto* battle = game_.host().features.service<battle::BattleService>();
         return battle && battle->start_from_formation_config(target, formation_id);
+    }
+
+    void leave_battle_target(const Dict& target) override {
+        auto* battle = game_.host().features.service<battle::BattleService>();
+        if (!battle) return;
+        const Dict refund = battle::hand_back_unfought_treasure_map(battle->battle_host(), target);
+        if (refund.empty()) return;
+        if (refund.get_bool("ok"))
+            game_.show_small_tip("藏宝图已放回宝库");
+        else
+            game_.show_small_tip("宝库已满，藏宝图待腾出空间后放回", "#c4233e");
     }
 
     // The configuration's way back from a rival or a tournament goes to their features.

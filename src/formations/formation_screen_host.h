@@ -41,6 +41,9 @@ class FormationScreenHost : public battle::FormationHost {
     virtual void open_challenge_dialog() {}
     virtual void open_tournament_invitation() {}
     virtual void resume_xuhai_prep(const std::string& /*formation_id*/) {}
+    // The screens opened for a battle were left without it (a treasure-map beast's map
+    // goes back to the treasury).
+    virtual void leave_battle_target(const Dict& /*target*/) {}
 };
 
 }  // namespace veltmar::formations

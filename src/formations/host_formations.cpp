@@ -101,7 +101,10 @@ void open_formation_dialog(FormationScreenHost& host, const Dict& battle_target)
         } else if (!target.empty()) {
             s->close_dialog_node(d);
             std::string id = battle_formation_for(*h);
-            if (!id.empty()) open_formation_config_dialog(*h, id, target);
+            if (!id.empty())
+                open_formation_config_dialog(*h, id, target);
+            else
+                h->leave_battle_target(target);
         } else {
             s->close_dialog_with_effect(d);
         }
@@ -179,10 +182,13 @@ void open_formation_config_dialog(FormationScreenHost& host, const std::string& 
         FormationConfigDialog* d = weak.get();
         ui::DialogStack* s = h->dialog_stack();
         if (!d || !s) return;
-        if (battle_buttons(d->battle_target()).back_visible)
+        if (battle_buttons(d->battle_target()).back_visible) {
             d->back_requested.emit();
-        else
-            s->close_dialog_with_effect(d);
+            return;
+        }
+        const Dict target = d->battle_target();
+        s->close_dialog_with_effect(d);
+        h->leave_battle_target(target);
     });
     blank_base_overlay(*stack);
     ui::prepare_buttons_in_tree(raw);

@@ -589,16 +589,34 @@ void open_boss_prompt(shell::GameHost& game, const Dict& result) {
     shell::GameHost* g = &game;
     ui::NoticeOptions options;
     options.button_text = "进入战斗";
-    // The map waits in the save's pending battles: a battle that never starts or is cut off
-    // is handed back on the next load.
+    // The map waits in the save's pending battles: formation screens left without the
+    // battle hand it back at once, a battle cut off by a quit or a crash on the next load.
     options.on_close = [g, rival] {
         if (g->game_features().opens("formation"))
             g->open_feature("formation", Dict{{"battle_target", rival}});
     };
-    ui::open_notice_dialog(
+    ui::SecondaryPopup* prompt = ui::open_notice_dialog(
         game.dialogs(),
         "发现" + boss.get_string("name", "守宝异兽") + "！获胜奖励翻倍，战败保留基础奖励。",
         options);
+    if (!prompt) return;
+    // Back past the prompt leaves the beast unfought: its map goes back to the treasury.
+    ui::DialogStack* stack = &game.dialogs();
+    auto weak = prompt->weak_ref<ui::SecondaryPopup>();
+    const std::string pending_id = result.get_string("pending_id");
+    stack->set_back_action(prompt, [g, stack, weak, pending_id] {
+        ui::SecondaryPopup* p = weak.get();
+        if (!p || ui::meta_flag(p, "notice_close_started")) return;
+        ui::set_meta_flag(p, "notice_close_started");
+        stack->close_dialog_with_effect(p);
+        const Dict refund = items::refund_pending_treasure_map(g->host().roster.state, pending_id);
+        refresh_after(*g);
+        save_now(*g);
+        if (refund.get_bool("ok"))
+            g->show_small_tip("藏宝图已放回宝库");
+        else if (refund.get_string("reason") == "inventory_full")
+            g->show_small_tip("宝库已满，藏宝图待腾出空间后放回", RED_TIP);
+    });
 }
 
 void open_explore_result(shell::GameHost& game, const Dict& result) {
