@@ -23,6 +23,7 @@
 #include "shell/host.h"
 #include "shell/host_persistence.h"
 #include "shell/text_catalog.h"
+#include "ui/covered_text.h"
 #include "ui/dialog_stack.h"
 #include "ui/node_util.h"
 #include "ui/notice_dialog.h"
@@ -213,6 +214,13 @@ void place_ship_marker(Control* content, Vector2 at, bool idle) {
     marker->set_position({at.x - SHIP_ANCHOR_X, at.y - SHIP_ANCHOR_Y});
     if (auto* bob = dynamic_cast<XuhaiShipMarkerIdle*>(marker->get_node("FloatVisual")))
         bob->set_idle_enabled(idle);
+    // The ship at rest shows where the run stands: no plate or marker may lie on its hull.
+    if (auto* hull = dynamic_cast<Control*>(marker->get_node("FloatVisual/Icon"))) {
+        if (idle)
+            ui::mark_figure(hull, marker);
+        else
+            ui::mark_face(hull, Rect2());
+    }
 }
 
 void center_map_later(Control* screen, Vector2 focus) {
@@ -893,6 +901,9 @@ void enter_node(shell::GameHost& game, Control* dialog, const std::string& id) {
         actions->hide();
     if (auto* bob = dynamic_cast<XuhaiShipMarkerIdle*>(marker->get_node("FloatVisual")))
         bob->set_idle_enabled(false);
+    // Sailing, the ship passes under other nodes' plates.
+    if (auto* hull = dynamic_cast<Control*>(marker->get_node("FloatVisual/Icon")))
+        ui::mark_face(hull, Rect2());
     Vector2 a = node_point(*run, route, from), b = node_point(*run, route, id);
     auto curve = std::make_shared<Curve2D>();
     bool reversed = false;

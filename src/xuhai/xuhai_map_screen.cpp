@@ -178,6 +178,9 @@ void XuhaiMapPan::keep_name_plates_clear() {
     if (!nodes) return;
     const std::vector<Rect2> covers = hud_covers();
     if (covers.empty()) return;
+    auto* ship = c->get_node_as<Control>("ShipMarker");
+    const Vector2 ship_point =
+        ship ? ship->get_position() + Vector2(SHIP_ANCHOR_X, SHIP_ANCHOR_Y) : Vector2();
     std::vector<Rect2> local;
     for (int i = 0; i < nodes->get_child_count(); ++i) {
         auto* w = dynamic_cast<Control*>(nodes->get_child(i));
@@ -187,8 +190,15 @@ void XuhaiMapPan::keep_name_plates_clear() {
         const Transform2D to_local = w->get_global_transform().affine_inverse();
         local.clear();
         for (const Rect2& r : covers) local.push_back(to_local.xform_rect(r));
-        std::optional<Rect2> place = xuhai::clear_name_plate_place(
-            icon->get_rect(), plate->get_size(), static_cast<float>(MAP_NODE_LABEL_OVERLAP), local);
+        // The ship rests on the node whose point its anchor marks.
+        std::optional<Rect2> hull;
+        if (ship && ship->is_visible() &&
+            (w->get_position() + w->pivot_offset).distance_to(ship_point) < 1.0f)
+            hull = to_local.xform_rect(
+                ship->get_global_transform().xform_rect(Rect2(Vector2(), ship->get_size())));
+        std::optional<Rect2> place =
+            xuhai::clear_name_plate_place(icon->get_rect(), plate->get_size(),
+                                          static_cast<float>(MAP_NODE_LABEL_OVERLAP), local, hull);
         plate->set_visible(place.has_value());
         if (place) plate->set_position(place->position);
     }

@@ -175,14 +175,20 @@ TEST_F(TianjiDialogTest, AWorldPersonOpensReadOnlyFollowsTheMonthsAndLeavesWhenI
     EXPECT_EQ(d->detail_id(), entry.get_dict("actor").get_string("id"));
     EXPECT_EQ(detail->get_meta("tianji_affiliation").as_string(),
               system()->person_for(entry.get_dict("actor"), false).get_string("tianji_sect"));
-    // Both post labels of the detail read the world sect's name (or 散修).
-    for (const char* post : {"PostValue", "PostMiddleValue"}) {
-        auto* l = dynamic_cast<Label*>(
-            detail->get_node(std::string("CharacterDetailContent/AttributePage/") + post));
-        ASSERT_NE(l, nullptr) << post;
-        EXPECT_EQ(l->get_text(), detail->get_meta("tianji_affiliation").as_string()) << post;
-        EXPECT_FALSE(l->get_text().empty()) << post;
-    }
+    // Both post labels of the detail read the world sect's name (or 散修), in place of the
+    // person's post; a refresh for a new world month keeps them so.
+    const std::string affiliation =
+        system()->person_for(entry.get_dict("actor"), false).get_string("tianji_sect");
+    auto expect_affiliation = [&](const char* when) {
+        for (const char* post : {"PostValue", "PostMiddleValue"}) {
+            auto* l = dynamic_cast<Label*>(
+                detail->get_node(std::string("CharacterDetailContent/AttributePage/") + post));
+            ASSERT_NE(l, nullptr) << when << " " << post;
+            EXPECT_EQ(l->get_text(), affiliation) << when << " " << post;
+            EXPECT_FALSE(l->get_text().empty()) << when << " " << post;
+        }
+    };
+    expect_affiliation("opened");
     // A second tap while the detail is open does nothing.
     d->open_person(system()->monthly_world("person").get_dict(1));
     EXPECT_EQ(game().dialogs().dialog("character_dialog"), detail);
@@ -190,6 +196,7 @@ TEST_F(TianjiDialogTest, AWorldPersonOpensReadOnlyFollowsTheMonthsAndLeavesWhenI
     next_month();
     session->frames(40);
     EXPECT_EQ(game().dialogs().dialog("character_dialog"), detail);
+    expect_affiliation("a month on");
     // Its holder dies: the detail closes with the tip.
     for (const Value& v : world().get_array("actors")) {
         Dict a = v.as_dict();

@@ -337,17 +337,37 @@ TEST(XuhaiTimeRow, RedAtTenAndAPulseOnlyWhenAsked) {
 }
 
 // A node's name plate takes the first place the map's HUD leaves open: under its icon, above
-// it, right of it, left of it; none when the HUD lies on every one.
-TEST(XuhaiNamePlate, TakesTheFirstPlaceTheHudLeavesOpen) {
+// it, right of it, left of it; none when the HUD lies on every one. Where the ship rests on
+// the node (its marker 111 x 140, anchored 55.5 x 118 on the node's point), a place on the
+// hull moves out past the ship.
+TEST(XuhaiNamePlate, TakesTheFirstPlaceTheHudAndTheShipLeaveOpen) {
     const Rect2 icon{100, 100, 120, 120};
     const Vector2 plate{130, 36};
     const Rect2 under{95, 200, 130, 36}, over{95, 84, 130, 36}, right{200, 142, 130, 36},
         left{-10, 142, 130, 36};
+    const Rect2 ship{104.5f, 42, 111, 140};
     struct Case {
         const char* what;
         std::vector<Rect2> hud;
         std::optional<Rect2> place;
+        std::optional<Rect2> ship = std::nullopt;
     } cases[] = {
+        {"the ship, nothing near: its foot is clear of the hull",
+         {{500, 500, 100, 100}},
+         under,
+         ship},
+        {"the ship and a button row under the node: over the mast",
+         {{0, 210, 750, 60}},
+         Rect2{95, 6, 130, 36},
+         ship},
+        {"the ship, the title over it and the buttons under it: past the hull's side",
+         {{0, 0, 750, 110}, {0, 210, 750, 60}},
+         Rect2{215.5f, 142, 130, 36},
+         ship},
+        {"the ship and a bar on its right too",
+         {{0, 0, 750, 110}, {0, 210, 750, 60}, {210, 0, 540, 1334}},
+         Rect2{-25.5f, 142, 130, 36},
+         ship},
         {"nothing near", {{500, 500, 100, 100}}, under},
         {"a button row under the node", {{0, 210, 750, 60}}, over},
         {"the title over it and the buttons under it",
@@ -361,7 +381,7 @@ TEST(XuhaiNamePlate, TakesTheFirstPlaceTheHudLeavesOpen) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        std::optional<Rect2> got = clear_name_plate_place(icon, plate, 20, c.hud);
+        std::optional<Rect2> got = clear_name_plate_place(icon, plate, 20, c.hud, c.ship);
         ASSERT_EQ(got.has_value(), c.place.has_value());
         if (got) {
             EXPECT_EQ(*got, *c.place);
