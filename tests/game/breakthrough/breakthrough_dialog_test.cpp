@@ -198,8 +198,9 @@ TEST_F(BreakthroughScreensTest, BothDialogsWearTheLongScrollFrame) {
         }
         const Rect2 close_on_screen = close->get_global_rect();
         EXPECT_EQ(Rect2(0, 0, 750, 1334).intersection(close_on_screen), close_on_screen);
-        session->back();
+        tap(d->get_name() + "/CloseButton");
         session->frames(30);
+        EXPECT_EQ(batch ? screens().batch_dialog() : dialog(), nullptr) << "the close is live";
     }
 }
 
