@@ -15,6 +15,7 @@
 #include "shell/text_catalog.h"
 #include "ui/button_feedback.h"
 #include "ui/dialog_stack.h"
+#include "ui/dialog_template.h"
 #include "ui/notice_dialog.h"
 #include "ui/popup_effect.h"
 #include "ui/role_card_scene.h"
@@ -29,6 +30,7 @@ namespace {
 
 constexpr float BAR_WIDTH = 315.0f;
 constexpr float GRADE_DROPDOWN_GAP = 4.0f;
+constexpr float BATCH_DIALOG_TOP = 67.0f;
 
 const char* grade_button_art(const std::string& id) {
     if (id == "spirit") return "美术素材/UI控件/一键突破/灵品突破.png";
@@ -177,10 +179,6 @@ void BreakthroughScreens::open_batch_breakthrough_dialog() {
     if (!dialog) return;
     dialog->tree_exiting.connect([this] { on_batch_dialog_exit(); });
     WeakRef<Control> weak = dialog->weak_ref<Control>();
-    style_panel(dialog, "PopupFrame", "#f6ecd2", "#7e6032", 18);
-    if (auto* title = dynamic_cast<Label*>(dialog->get_node("TitleLabel")))
-        ui::style_scene_label(title, 36, Color::from_html("#fff4bd"), Color::from_html("#173324"),
-                              6);
     if (auto* close = dynamic_cast<BaseButton*>(dialog->get_node("CloseButton"))) {
         style_texture_button(close, "美术素材/UI控件/关闭按钮.png", "#8c4a2f");
         if (!dynamic_cast<TextureButton*>(close)->texture_normal && !close->get_node("Glyph")) {
@@ -275,6 +273,19 @@ void BreakthroughScreens::open_batch_breakthrough_dialog() {
     f.batch_selections.clear();
     for (const Value& v : ready)
         f.batch_selections[people::person_registry_no(v.as_dict())] = "common";
+    // A scroll frame of fixed height; the dialog keeps its size and stands centred across the
+    // canvas with its top at 67. The fit centres the footprint on the canvas, so the footprint
+    // is the dialog's own size, moved so that its centre falls where the dialog's top at 67
+    // puts the canvas centre; refits keep the place.
+    ui::apply_long_dialog_template(dialog, Dict{{"frame_top", 20.0},
+                                                {"frame_height", 1120.0},
+                                                {"resize_dialog", false},
+                                                {"fit_frame_to_content", false},
+                                                {"center_y", false}});
+    const Vector2 size = dialog->get_size();
+    dialog->set_meta("window_popup_footprint",
+                     Rect2(0, 667.0f - BATCH_DIALOG_TOP - size.y * 0.5f, size.x, size.y));
+    ui::fit_dialog_control_to_screen(stack.layout_service(), dialog, 1.0f);
     populate_batch_breakthrough_dialog();
     ui::play_popup_reveal(dialog);
 }

@@ -14,6 +14,7 @@
 #include "shell/game_host.h"
 #include "ui/button_feedback.h"
 #include "ui/dialog_stack.h"
+#include "ui/dialog_template.h"
 #include "ui/level_color_rules.h"
 #include "ui/modal_backdrop_service.h"
 #include "ui/name_edit_dialog.h"
@@ -216,6 +217,10 @@ void BreakthroughScreens::open_breakthrough_dialog(const Dict& person) {
     std::unique_ptr<Control> made = build_dialog_from_layout(from_layout);
     made->set_meta("selected_grade_id", std::string("spirit"));
     made->set_meta("person", person);
+    // Styled first, so the confirm's burst exists when the scroll frame measures the content
+    // and is left out of it.
+    ui::fit_long_dialog_to_screen(stack.layout_service(), made.get(),
+                                  from_layout ? breakthrough_dialog_template_config() : Dict{});
     Control* dialog = stack.open_dialog("breakthrough_dialog", std::move(made));
     if (!dialog) return;
     dialog->tree_exiting.connect([this] { on_breakthrough_dialog_exit(); });
@@ -234,10 +239,10 @@ std::unique_ptr<Control> BreakthroughScreens::build_dialog_from_layout(bool& fro
     }
     if (!dialog) {
         dialog = std::make_unique<Control>();
-        dialog->set_rect(Rect2(0, 0, 750, 1334));
+        dialog->set_rect(Rect2(0, 0, ui::LONG_DIALOG_BASE_WIDTH, 1080));
         auto frame = std::make_unique<Panel>();
         frame->set_name("PopupFrame");
-        frame->set_rect(Rect2(40, 150, 670, 1030));
+        frame->set_rect(Rect2(ui::LONG_DIALOG_POPUP_POSITION, ui::LONG_DIALOG_POPUP_SIZE));
         dialog->add_child(std::move(frame));
     }
     dialog->set_name("BreakthroughDialog");
@@ -248,18 +253,11 @@ std::unique_ptr<Control> BreakthroughScreens::build_dialog_from_layout(bool& fro
 
 void BreakthroughScreens::style_dialog(Control* dialog) {
     if (!dialog) return;
-    if (auto* frame = dynamic_cast<Panel*>(dialog->get_node("PopupFrame"))) {
-        frame->mouse_filter = MouseFilter::Stop;
-        frame->add_theme_stylebox_override("panel",
-                                           ui::make_style(hex("#f6ecd2"), hex("#7e6032"), 4, 18));
-    }
-    Control* frame = to_control(dialog->get_node("PopupFrame"));
-    Rect2 fr = frame ? frame->get_rect() : Rect2(40, 150, 670, 1030);
-    put_label(dialog, "TitleLabel", DIALOG_TITLE,
-              Rect2(fr.position.x, fr.position.y + 14, fr.size.x, 56), 36, HAlign::Center,
-              "#fff4bd", "#173324", 6);
-    auto* close = ensure<TextureButton>(
-        dialog, "CloseButton", Rect2(fr.position.x + fr.size.x - 74, fr.position.y + 8, 66, 66));
+    // The scroll frame places the title on its plate and the close button under its roll.
+    put_label(dialog, "TitleLabel", DIALOG_TITLE, Rect2(), ui::LONG_DIALOG_TITLE_FONT_SIZE,
+              HAlign::Center, "#fff4bd", "#173324", 6);
+    auto* close =
+        ensure<TextureButton>(dialog, "CloseButton", Rect2({0, 0}, ui::LONG_DIALOG_CLOSE_SIZE));
     if (close) {
         set_art(close, "美术素材/UI控件/关闭按钮.png");
         close->ignore_texture_size = true;
@@ -647,10 +645,9 @@ void BreakthroughScreens::populate_built(Control* dialog, const Dict& person) {
     if (Node* old = dialog->get_node("ContentLayer")) {
         dialog->remove_child(old);
     }
-    Control* frame = to_control(dialog->get_node("PopupFrame"));
-    Rect2 fr = frame ? frame->get_rect() : Rect2(40, 150, 670, 1030);
+    // Below the title plate, inside the paper's margins; the frame grows to what is built.
     auto layer = std::make_unique<Control>("ContentLayer");
-    layer->set_rect(Rect2(fr.position.x + 24, fr.position.y + 84, fr.size.x - 48, fr.size.y - 100));
+    layer->set_rect(Rect2(24, 176, dialog->get_size().x - 48, 800));
     layer->mouse_filter = MouseFilter::Ignore;
     Control* c = dialog->add_child(std::move(layer));
     float w = c->get_size().x;
@@ -737,6 +734,14 @@ void BreakthroughScreens::populate_built(Control* dialog, const Dict& person) {
     Dict who = person;
     ui::connect_pressed_once(cb, [this, who] { confirm_breakthrough_with_effect(who); });
     ui::prepare_buttons_in_tree(c);
+    // The frame follows the rows just built.
+    ui::fit_long_dialog_to_screen(game_.dialogs().layout_service(), dialog);
+}
+
+Dict breakthrough_dialog_template_config() {
+    return Dict{{"exclude_nodes", Array{"BreakthroughClickEffect"}},
+                {"frame_top", 26.5},
+                {"layout_close_button", true}};
 }
 
 }  // namespace veltmar::breakthrough

@@ -154,4 +154,7 @@ struct BreakthroughScreensSlot {
 };
 BreakthroughScreens* breakthrough_screens(shell::GameHost& game);
 
+// The scroll frame's settings for the dialog laid out from its screen layout.
+Dict breakthrough_dialog_template_config();
+
 }  // namespace veltmar::breakthrough

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 
 #include "breakthrough/breakthrough_module.h"
 #include "breakthrough/breakthrough_screens.h"
@@ -143,6 +144,66 @@ TEST_F(BreakthroughScreensTest, AReadyCardOpensTheDialogWithTheSpiritGradeSelect
     EXPECT_FLOAT_EQ(card("GradeCardSpirit")->get_scale().x, 0.965f);
 }
 
+// Both dialogs wear the long scroll frame: its title plate and top roll where each one's
+// settings put them, the close button 60 under the roll, the whole on the canvas at scale 1.
+TEST_F(BreakthroughScreensTest, BothDialogsWearTheLongScrollFrame) {
+    struct Case {
+        const char* what;
+        float frame_top;
+        std::optional<float> frame_height;  // fixed, else grown to the content
+        std::optional<Vector2> top_left;    // placed, else centred on the canvas
+    };
+    const Case cases[] = {{"one person", 26.5f, std::nullopt, std::nullopt},
+                          {"the batch", 20.0f, 1120.0f, Vector2(41, 67)}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const bool batch = c.frame_height.has_value();
+        if (batch) {
+            ASSERT_TRUE(people::apply_person_breakthrough(host().roster.leader, "immortal",
+                                                          &host().people_host, false));
+            host().roster.members.clear();
+            host().roster.members.push_back(member(2, "林青", 0, 100000));
+            session->wait(1.2);
+            tap("BatchBreakthroughShortcutButton");
+        } else {
+            tap("FullCardHit");
+        }
+        session->frames(30);
+        Control* d = batch ? screens().batch_dialog() : dialog();
+        ASSERT_NE(d, nullptr);
+        EXPECT_FLOAT_EQ(d->get_size().x, 668.0f);
+        EXPECT_FLOAT_EQ(d->get_scale().x, 1.0f) << "fits the phone's safe area unshrunk";
+        Control* frame = d->get_node_as<Control>("弹窗模板");
+        ASSERT_NE(frame, nullptr);
+        EXPECT_FALSE(d->get_node_as<Control>("PopupFrame")->is_visible());
+        auto* top = frame->get_node_as<Control>("TopPiece");
+        auto* plate = frame->get_node_as<Control>("TitlePiece");
+        ASSERT_NE(top, nullptr);
+        ASSERT_NE(plate, nullptr);
+        EXPECT_FLOAT_EQ(top->get_position().y, c.frame_top);
+        EXPECT_FLOAT_EQ(plate->get_position().y, c.frame_top - 14.5f);
+        auto* title = d->get_node_as<Label>("TitleLabel");
+        EXPECT_FLOAT_EQ(title->get_position().y, plate->get_position().y + 5);
+        EXPECT_FLOAT_EQ(title->get_position().x, (668.0f - 293.0f) / 2 + 17);
+        const float frame_bottom = frame->get_size().y;
+        if (batch) EXPECT_FLOAT_EQ(frame_bottom, *c.frame_height);
+        auto* close = d->get_node_as<Control>("CloseButton");
+        EXPECT_EQ(close->get_rect(), Rect2((668.0f - 86.0f) / 2, frame_bottom + 60, 86, 86));
+        const Rect2 on_screen = d->get_global_rect();
+        if (c.top_left) {
+            EXPECT_EQ(on_screen.position, *c.top_left);
+        } else {
+            EXPECT_NEAR(on_screen.center().x, 375.0f, 0.5f);
+            EXPECT_NEAR(on_screen.center().y, 667.0f, 0.5f);
+        }
+        const Rect2 close_on_screen = close->get_global_rect();
+        EXPECT_EQ(Rect2(0, 0, 750, 1334).intersection(close_on_screen), close_on_screen);
+        tap(d->get_name() + "/CloseButton");
+        session->frames(30);
+        EXPECT_EQ(batch ? screens().batch_dialog() : dialog(), nullptr) << "the close is live";
+    }
+}
+
 // The cards carry their own selection scale; the framework's press bounce, which returns a
 // card to the scale it had at the press, would leave a newly chosen card at 0.965.
 TEST_F(BreakthroughScreensTest, AGradeCardPressedWithEffectsEndsAtTheSelectedScale) {
@@ -252,6 +313,10 @@ TEST_F(BreakthroughScreensTest, TheTopPanelsFiguresShrinkToFitTheirBoxes) {
                                2.0f * label->get_theme_constant("outline_size");
             EXPECT_LE(text, label->get_size().x) << name << " " << label->get_text();
             if (std::string(name) == "PowerValue") {
+                // Beside the realm frame, never over it.
+                const Rect2 realm = to_control(top->get_node("RealmFrame"))->get_rect();
+                EXPECT_FALSE(label->get_rect().intersects(realm))
+                    << label->get_rect().position.x << " < " << realm.end().x;
                 if (c.shrinks)
                     EXPECT_LT(size, 30) << label->get_text();
                 else
