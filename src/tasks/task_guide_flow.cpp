@@ -382,16 +382,17 @@ void TaskGuideFlow::on_process(double delta) {
 // taps) shows the next hop of the route guide's way there.
 Control* TaskGuideFlow::route_pointer_target() {
     if (!task_.empty() || !host_) return nullptr;
+    // Asked every idle frame: the voyage first, the task (a copy) last.
+    Control* xuhai = dynamic_cast<Control*>(host_->dialogs().dialog("xuhai_dialog"));
+    if (!xuhai || !xuhai->has_meta("current")) return nullptr;
     Dict& state = host_->host().roster.state;
     if (state.get_bool("tutorials_skipped_all") || !state.get_bool("tutorial_spotlight_v1") ||
-        active_main_task_is_cycle(state))
+        active_main_task_is_cycle(state) || top_surface() != xuhai)
         return nullptr;
     HostTasks& tasks = tasks_of(*host_);
     const Dict active = active_main_task(tasks);
     if (active.get_string("id") != EXTRACT_TASK_ID || task_complete(tasks, active, false))
         return nullptr;
-    Control* xuhai = dynamic_cast<Control*>(host_->dialogs().dialog("xuhai_dialog"));
-    if (!xuhai || !xuhai->has_meta("current") || top_surface() != xuhai) return nullptr;
     Control* found = resolve(xuhai, active);
     return usable(found) ? found : nullptr;
 }
