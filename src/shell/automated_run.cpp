@@ -554,6 +554,7 @@ Dict GameSession::live_record(const std::string& path) {
     record.set("dialog_depth", game().dialogs().depth());
     auto* guide = game().host().features.service<shell::GuideService>();
     record.set("guide_target", guide ? guide->target_name() : std::string());
+    record.set("guide_pointer", guide ? guide->route_pointer_path() : std::string());
     record.set("guide_unlit_seconds_max", longest_unlit_);
     return record;
 }

@@ -18,6 +18,9 @@ class GuideService {
     // The node name of the control the guide points at now (empty when none can be pressed):
     // what an automated run follows.
     virtual std::string target_name() const { return {}; }
+    // The path, within the expedition dialog, of what the light pointer on the route map
+    // shows (empty when it shows nothing).
+    virtual std::string route_pointer_path() const { return {}; }
     // A lesson dims the screen with nothing lit in it (between two steps, or its focus not
     // yet drawn).
     virtual bool dims_unlit() const { return false; }

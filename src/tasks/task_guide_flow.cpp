@@ -172,6 +172,11 @@ void TaskGuideFlow::ensure_children() {
         raw->on_skip_all_requested = [this] { request_skip_all(); };
         spotlight_ = raw->weak_ref<TutorialSpotlight>();
     }
+    ensure_finger();
+    ensure_input_hook();
+}
+
+void TaskGuideFlow::ensure_finger() {
     if (!finger_.valid()) {
         auto finger = std::make_unique<TextureRect>();
         finger->set_name("TaskGuideFinger");
@@ -185,7 +190,6 @@ void TaskGuideFlow::ensure_children() {
         finger->hide();
         finger_ = add_child(std::move(finger))->weak_ref<TextureRect>();
     }
-    ensure_input_hook();
 }
 
 void TaskGuideFlow::ensure_input_hook() {
@@ -370,6 +374,44 @@ void TaskGuideFlow::on_process(double delta) {
     }
     refresh_target();
     update_visuals();
+    update_route_pointer();
+}
+
+// The extraction lesson ends where the voyage begins, yet a newcomer on the route map still
+// has to find the beacon: while that task waits, the finger alone (no dim, no pause, no held
+// taps) shows the next hop of the route guide's way there.
+Control* TaskGuideFlow::route_pointer_target() {
+    if (!task_.empty() || !host_) return nullptr;
+    // Asked every idle frame: the voyage first, the task (a copy) last.
+    Control* xuhai = dynamic_cast<Control*>(host_->dialogs().dialog("xuhai_dialog"));
+    if (!xuhai || !xuhai->has_meta("current")) return nullptr;
+    Dict& state = host_->host().roster.state;
+    if (state.get_bool("tutorials_skipped_all") || !state.get_bool("tutorial_spotlight_v1") ||
+        active_main_task_is_cycle(state) || top_surface() != xuhai)
+        return nullptr;
+    HostTasks& tasks = tasks_of(*host_);
+    const Dict active = active_main_task(tasks);
+    if (active.get_string("id") != EXTRACT_TASK_ID || task_complete(tasks, active, false))
+        return nullptr;
+    Control* found = resolve(xuhai, active);
+    return usable(found) ? found : nullptr;
+}
+
+void TaskGuideFlow::update_route_pointer() {
+    Control* target = route_pointer_target();
+    if (!target && !route_pointer_.valid()) return;
+    ensure_finger();
+    TextureRect* f = finger_.get();
+    if (!target) {
+        route_pointer_.reset();
+        if (task_.empty()) f->hide();
+        return;
+    }
+    route_pointer_ = target->weak_ref<Control>();
+    f->set_visible(!(get_tree() && get_tree()->gui().is_drag_active()));
+    const FingerPose pose = finger_pose(screen_rect(target), nullptr, 0, elapsed_);
+    f->set_position(pose.position);
+    f->modulate.a = pose.opacity;
 }
 
 void TaskGuideFlow::auto_begin_next_task() {
@@ -744,9 +786,13 @@ std::string declared_surface(const SurfaceInfo& info) {
 // The main screen and the base layers' popups are the guide's own; every other screen is
 // answered by the feature that declared it.
 Control* TaskGuideFlow::resolve(Control* surface) {
+    return resolve(surface, task_);
+}
+
+Control* TaskGuideFlow::resolve(Control* surface, const Dict& task) {
     if (!surface || !host_) return nullptr;
     const SurfaceInfo info = surface_info(surface);
-    FlowAsk ask(*host_, surface, task_, info.name, visible_screen());
+    FlowAsk ask(*host_, surface, task, info.name, visible_screen());
     if (info.kind == SurfaceKind::MAIN_SCREEN) return main_screen_target(ask);
     const std::string key = declared_surface(info);
     if (key.empty()) return nullptr;

@@ -105,6 +105,7 @@ class TaskGuideFlow : public CanvasLayer {
     void refresh_target();
     void update_visuals();
     Control* resolve(Control* surface);
+    Control* resolve(Control* surface, const Dict& task);
     Control* main_screen_target(shell::GuideAsk& ask);
 
     // Input, ahead of the screens; true when handled (kept from them).
@@ -116,6 +117,9 @@ class TaskGuideFlow : public CanvasLayer {
     bool idle() const { return task_.empty(); }
     bool immersive() const { return immersive_; }
     Control* target() const { return target_.get(); }
+    // The light pointer on the first voyage's map: the finger alone on the next hop toward
+    // the extraction point, with no lesson running (none when not shown).
+    Control* route_pointer() const { return route_pointer_.get(); }
     Control* drag_target() const { return drag_target_.get(); }
     TutorialSpotlight* spotlight() const;
     TextureRect* finger() const;
@@ -145,6 +149,9 @@ class TaskGuideFlow : public CanvasLayer {
     void finish_skip_all(bool confirmed);
     void layout_confirmation();
     void ensure_children();
+    void ensure_finger();
+    Control* route_pointer_target();
+    void update_route_pointer();
     void ensure_input_hook();
     bool cycle_phase() const;
     std::pair<int64_t, int64_t> guided_progress();
@@ -162,6 +169,7 @@ class TaskGuideFlow : public CanvasLayer {
     WeakRef<Control> target_;
     WeakRef<Control> drag_target_;
     WeakRef<Control> route_surface_;
+    WeakRef<Control> route_pointer_;
     bool awaiting_step_ = false;
     std::string pressed_step_;
     bool dragging_focus_ = false;

@@ -40,6 +40,12 @@ struct GameTaskGuide : shell::GuideService {
         Control* target = flow ? flow->target() : nullptr;
         return target && flow->usable(target) ? target->get_name() : std::string();
     }
+    std::string route_pointer_path() const override {
+        tasks::TaskGuideFlow* flow = game ? tasks::task_guide_flow(*game, false) : nullptr;
+        Control* pointer = flow ? flow->route_pointer() : nullptr;
+        Node* xuhai = game ? game->dialogs().dialog("xuhai_dialog") : nullptr;
+        return pointer && xuhai ? xuhai->get_path_to(pointer) : std::string();
+    }
     bool dims_unlit() const override {
         tasks::TaskGuideFlow* flow = game ? tasks::task_guide_flow(*game, false) : nullptr;
         return flow && flow->dims_unlit();
