@@ -17,6 +17,7 @@
 #include "registry/task_shortcut_service.h"
 #include "shell/game_host.h"
 #include "shell/host_persistence.h"
+#include "shell/shell_services.h"
 #include "shell/text_catalog.h"
 #include "ui/button_feedback.h"
 #include "ui/dialog_stack.h"
@@ -619,10 +620,32 @@ float fangshi_popup_frame_height(Control* dialog) {
     return bottom + FANGSHI_POPUP_BOTTOM_CONTENT_GAP;
 }
 
+void prepare_exclusive_fullscreen_dialog_input(shell::GameHost& game) {
+    ui::DialogStack& stack = game.dialogs();
+    Control* root = stack.root_layer();
+    if (!root) return;
+    for (const auto& child : root->children())
+        if (stack.is_registered_dialog_node(child.get())) return;
+    stack.reset_depth();
+    stack.remove_dialog_overlay();  // and the notice blockers above it
+    if (auto* encounter = game.host().features.service<shell::EncounterButton>())
+        encounter->release_entry_blocker();
+    std::vector<Control*> shades;
+    for (const auto& child : root->children()) {
+        auto* rect = dynamic_cast<ColorRect*>(child.get());
+        if (!rect || rect->mouse_filter == MouseFilter::Ignore) continue;
+        const Vector2 size = rect->get_size();
+        if (size.x >= 750 - 1 && size.y >= 1334 - 1) shades.push_back(rect);
+    }
+    for (Control* shade : shades) ui::DialogStack::release_input_blocker_immediately(shade);
+    stack.sync_time_pause_state();
+}
+
 void open_fangshi_dialog(shell::GameHost& game) {
     if (!game.feature_entry_allowed("market")) return;
     ui::DialogStack& stack = game.dialogs();
     if (Control* old = fangshi_dialog(game)) stack.close_dialog_node(old);
+    prepare_exclusive_fullscreen_dialog_input(game);
     shell::GameHost* g = &game;
     Dict& state = game.host().roster.state;
     ensure_state(state);
