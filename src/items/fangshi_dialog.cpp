@@ -16,6 +16,7 @@
 #include "registry/item_detail_service.h"
 #include "registry/task_shortcut_service.h"
 #include "shell/game_host.h"
+#include "shell/host_assets.h"
 #include "shell/host_persistence.h"
 #include "shell/shell_services.h"
 #include "shell/text_catalog.h"
@@ -1224,10 +1225,7 @@ void open_fangshi_upgrade_dialog(shell::GameHost& game, int target_level) {
     Label* cost_raw = tag_raw->add_child(std::move(cost));
     std::string cost_text = compact(fangshi_shop_upgrade_cost(t - 1));
     set_label(cost_raw, cost_text, 21, "#1c1a19", HAlign::Center);
-    float w = ui::text_width_for_font(cost_text, 21) + 4;
-    float total = 28 + 3 + w;
-    stone_raw->set_rect({(132 - total) / 2, 11, 28, 28});
-    cost_raw->set_rect({(132 - total) / 2 + 31, 11 - 2.5f, w, 33});
+    shell::center_icon_label_pair(stone_raw, cost_raw, 132, 11, {28, 28}, 3, 21);
     auto weak = popup->weak_ref<ui::SecondaryPopup>();
     ok->pressed.connect([g, weak] {
         if (auto* p = weak.get()) upgrade_fangshi_market_confirmed(*g, p);

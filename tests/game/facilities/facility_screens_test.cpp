@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 
 #include "../game_host_fixture.h"
@@ -23,6 +24,7 @@
 #include "treasury/treasury_dialog.h"
 #include "ui/node_util.h"
 #include "ui/secondary_popup.h"
+#include "ui/text_styling.h"
 #include "ui/ui_effects.h"
 #include "xunyuan/xunyuan_character_select_rules.h"
 
@@ -91,6 +93,23 @@ TEST_F(FacilityScreensTest, AnUpgradeRefreshesEveryCardsAffordability) {
     };
     ASSERT_NE(frame(2), nullptr);
     EXPECT_EQ(frame(2)->self_modulate, Color(1, 1, 1, 1));
+    {
+        // The cost: stone and figure one row centred across the frame, 5 apart, the figure
+        // as wide as its text plus 4 and centred on the stone.
+        auto* icon = to_control(frame(2)->get_node("CostIcon"));
+        auto* cost = dynamic_cast<Label*>(frame(2)->get_node("CostLabel"));
+        ASSERT_TRUE(icon && cost);
+        const int size = cost->get_theme_font_size();
+        const float cost_w = std::ceil(ui::text_width_for_font(cost->get_text(), size)) + 4;
+        const float cost_h = std::max(icon->get_size().y, size + 10.0f);
+        const float width = frame(2)->get_size().x;
+        EXPECT_FLOAT_EQ(icon->get_position().x, (width - (icon->get_size().x + 5 + cost_w)) / 2);
+        EXPECT_EQ(cost->get_size(), Vector2(cost_w, cost_h));
+        EXPECT_EQ(cost->get_position(),
+                  Vector2(icon->get_position().x + icon->get_size().x + 5,
+                          icon->get_position().y - (cost_h - icon->get_size().y) / 2));
+        EXPECT_EQ(cost->horizontal_alignment, HAlign::Left);
+    }
     tapped("FacilityCard01/ActionButton");
     EXPECT_EQ(host().roster.state.get_dict("facilities").get_int(first.get_string("id")), 1);
     EXPECT_TRUE(tip_shown(first.get_string("name") + "已激活"));

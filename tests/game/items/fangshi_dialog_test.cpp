@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 
 #include "engine/widgets.h"
@@ -376,6 +377,20 @@ TEST_F(FangshiScreenTest, UpgradeAndGuestLevelPopups) {
     EXPECT_EQ(popup->get_name(), "FangshiUpgradeDialog");
     EXPECT_FALSE(node<TextureButton>("CloseButton")->is_visible()) << "suspended under the popup";
     capture("items/fangshi_upgrade.png");
+    // The upgrade's cost: stone and figure one row centred in their 132-wide tag, the figure
+    // as wide as its text plus 4, left-aligned and centred on the 28-high stone.
+    auto* tag = dynamic_cast<Control*>(popup->find_child("UpgradeCostTag", true));
+    ASSERT_NE(tag, nullptr);
+    auto* stone = dynamic_cast<Control*>(tag->get_node("SpiritStoneIcon"));
+    auto* cost = dynamic_cast<Label*>(tag->get_node("CostLabel"));
+    ASSERT_TRUE(stone && cost);
+    const float cost_w = std::ceil(ui::text_width_for_font(cost->get_text(), 21)) + 4;
+    EXPECT_EQ(stone->get_size(), Vector2(28, 28));
+    EXPECT_EQ(stone->get_position(), Vector2((132 - (28 + 3 + cost_w)) / 2, 11));
+    EXPECT_EQ(cost->get_size(), Vector2(cost_w, 31));
+    EXPECT_EQ(cost->get_position(), Vector2(stone->get_position().x + 28 + 3, 9.5f));
+    EXPECT_EQ(cost->horizontal_alignment, HAlign::Left);
+    EXPECT_EQ(cost->vertical_alignment, VAlign::Center);
     // A good of the preview opens its own detail over the popup, which stays.
     auto* hit = dynamic_cast<BaseButton*>(
         popup->find_child("UpgradePreviewGrid", true)->get_node("PreviewItem01/Hit"));
