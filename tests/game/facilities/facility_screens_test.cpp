@@ -638,6 +638,50 @@ TEST_F(FacilityScreensTest, TheGenericCavesPageSeatsCountdownAndPlan) {
     EXPECT_EQ(countdown->get_text().rfind(title + "  ", 0), 0u) << countdown->get_text();
 }
 
+// A caption too long for its button ends in "…" within the face; one that fits is drawn whole.
+TEST_F(FacilityScreensTest, TheGenericPagesEndAnOverlongCaptionWithAnEllipsis) {
+    const std::string name = "欧阳青云长风万里独行客";
+    host().roster.members.get_dict(0).set("name", name);
+    game().open_feature("sect_facility", Dict{{"page", "residents"}});
+    session->frames(10);
+    ASSERT_NE(dynamic_cast<SectFacilityDialog*>(dialog()), nullptr);
+    auto button_starting = [&](const std::string& text) -> Button* {
+        Button* found = nullptr;
+        std::function<void(Node*)> walk = [&](Node* n) {
+            if (auto* b = dynamic_cast<Button*>(n);
+                b && b->is_visible_in_tree() && b->get_text().rfind(text, 0) == 0)
+                found = b;
+            for (const auto& c : n->children()) walk(c.get());
+        };
+        walk(dialog());
+        return found;
+    };
+    auto press = [&](Button* b) {
+        ASSERT_NE(b, nullptr);
+        session->tap_point(b->get_global_transform().xform(b->get_size() * 0.5f));
+        session->frames(5);
+    };
+    press(button_starting(name));
+    press(button_starting("返回洞天"));
+    Button* seat = button_starting("[弟子 1]");
+    ASSERT_NE(seat, nullptr);
+    ASSERT_EQ(seat->get_text(), "[弟子 1]\n" + name);
+    session->frames(2);
+    const TextLayout shown = seat->caption_layout();
+    ASSERT_EQ(shown.lines.size(), 2u);
+    EXPECT_EQ(shown.lines[0].text, "[弟子 1]");
+    const std::string& cut = shown.lines[1].text;
+    EXPECT_TRUE(cut.size() > 3 && cut.compare(cut.size() - 3, 3, "…") == 0) << cut;
+    EXPECT_EQ(name.rfind(cut.substr(0, cut.size() - 3), 0), 0u) << "the name's start: " << cut;
+    EXPECT_LE(shown.lines[1].width, shown.box_size.x);
+    Button* upgrade = button_starting("升级洞天");
+    ASSERT_NE(upgrade, nullptr);
+    const TextLayout whole = upgrade->caption_layout();
+    EXPECT_FALSE(whole.truncated);
+    ASSERT_EQ(whole.lines.size(), 1u);
+    EXPECT_EQ(whole.lines[0].text, "升级洞天");
+}
+
 TEST_F(FacilityScreensTest, TheGenericPagesShowTheRulesAndOfferOnlyWhatTheyAccept) {
     // Only the pages without a pavilion of their own open the generic dialog.
     game().open_feature("sect_facility", Dict{{"page", "residents"}});
