@@ -294,7 +294,7 @@ Color button_font_color(const Control& c, BaseButton::DrawState st) {
 
 Vector2 Button::get_minimum_size() const {
     Vector2 m;
-    if (!text_.empty() && !clip_text) {
+    if (!text_.empty() && !clip_text && !ellipsis) {
         TextStyle s = theme_text_style(*this);
         m = {std::ceil(text_width(text_, s)), text_height(text_, s, 0)};
     }
@@ -307,17 +307,47 @@ Vector2 Button::get_minimum_size() const {
     return m;
 }
 
+Rect2 Button::content_rect(DrawState st) const {
+    Rect2 inner{{0, 0}, get_size()};
+    if (StyleBoxRef box = button_box(*this, st)) {
+        inner.position = {box->get_margin(0), box->get_margin(1)};
+        inner.size -= box->minimum_size();
+    }
+    return inner;
+}
+
+Rect2 Button::caption_rect(DrawState st) const {
+    Rect2 inner = content_rect(st);
+    if (icon && !expand_icon && !text_.empty()) {
+        const float used = icon->size().x + get_theme_constant("h_separation", 4);
+        inner.position.x += used;
+        inner.size.x -= used;
+    }
+    return inner;
+}
+
+TextStyle Button::caption_style(DrawState st) const {
+    TextStyle s = theme_text_style(*this);
+    s.color = button_font_color(*this, st);
+    s.h_align = alignment;
+    s.v_align = VAlign::Center;
+    s.clip = clip_text || ellipsis;
+    s.ellipsis = ellipsis;
+    return s;
+}
+
+TextLayout Button::caption_layout() const {
+    const DrawState st = draw_state();
+    return layout_text(text_, caption_style(st), caption_rect(st).size);
+}
+
 void Button::on_draw(DrawList& list) {
     DrawState st = draw_state();
     Rect2 rect{{0, 0}, get_size()};
     StyleBoxRef box = button_box(*this, st);
     if (!flat && box) box->draw(list, rect);
-    Rect2 inner = rect;
-    if (box) {
-        inner.position = {box->get_margin(0), box->get_margin(1)};
-        inner.size -= box->minimum_size();
-    }
     if (icon) {
+        const Rect2 inner = content_rect(st);
         Vector2 isz = icon->size();
         Rect2 dst;
         if (expand_icon) {
@@ -327,24 +357,12 @@ void Button::on_draw(DrawList& list) {
             float x =
                 text_.empty() ? inner.position.x + (inner.size.x - isz.x) * 0.5f : inner.position.x;
             dst = {{x, inner.position.y + (inner.size.y - isz.y) * 0.5f}, isz};
-            float used = isz.x + get_theme_constant("h_separation", 4);
-            if (!text_.empty()) {
-                inner.position.x += used;
-                inner.size.x -= used;
-            }
         }
         TextureDraw how;
         how.modulate = st == DrawState::Disabled ? Color(1, 1, 1, 0.5f) : Color(1, 1, 1, 1);
         list.draw_texture_rect(icon, dst, how);
     }
-    if (!text_.empty()) {
-        TextStyle s = theme_text_style(*this);
-        s.color = button_font_color(*this, st);
-        s.h_align = alignment;
-        s.v_align = VAlign::Center;
-        s.clip = clip_text;
-        list.draw_text(inner, text_, s);
-    }
+    if (!text_.empty()) list.draw_text(caption_rect(st), text_, caption_style(st));
 }
 
 StretchPlacement place_texture(StretchMode mode, Vector2 tex, Vector2 size) {

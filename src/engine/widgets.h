@@ -138,6 +138,11 @@ class Button : public BaseButton {
     TextureRef icon;
     bool expand_icon = false;
     bool clip_text = false;
+    // Clips too, and ends a caption that does not fit its face with "…".
+    bool ellipsis = false;
+
+    // The caption as the face draws it now (its lines cut to the face).
+    TextLayout caption_layout() const;
 
     Vector2 get_minimum_size() const override;
     void on_draw(DrawList& list) override;
@@ -146,6 +151,9 @@ class Button : public BaseButton {
     Button(const Button&) = default;
 
   private:
+    Rect2 content_rect(DrawState st) const;  // the face less its style box's margins
+    Rect2 caption_rect(DrawState st) const;  // the content less a leading icon
+    TextStyle caption_style(DrawState st) const;
     std::string text_;
 };
 

@@ -12,6 +12,7 @@
 #include "sect/department_hall_catalog.h"
 #include "sect/org_chart_rules.h"
 #include "shell/game_host.h"
+#include "shell/host_assets.h"
 #include "ui/button_feedback.h"
 #include "ui/dialog_stack.h"
 #include "ui/node_util.h"
@@ -210,17 +211,10 @@ void populate_card(shell::GameHost& game, Control* card, const Dict& facility,
                               Color::from_html("#1c1a19"), 0);
         cost_label->set_text(v.cost_text);
         cost_label->set_visible(!v.maxed);
-        if (cost_icon && cost_frame) {
-            const float width = cost_frame->get_size().x > 0 ? cost_frame->get_size().x : 119;
-            const float text =
-                ui::text_width_for_font(v.cost_text, cost_label->get_theme_font_size());
-            const float total = cost_icon->get_size().x + 5 + text;
-            const float x = (width - total) / 2;
-            cost_icon->set_position({x, cost_icon->get_position().y});
-            cost_label->set_position(
-                {x + cost_icon->get_size().x + 5, cost_label->get_position().y});
-            cost_label->set_size({text + 4, cost_label->get_size().y});
-        }
+        if (cost_icon && cost_frame && !v.maxed)
+            shell::center_icon_label_pair(cost_icon, cost_label, cost_frame->get_size().x,
+                                          cost_icon->get_position().y, cost_icon->get_size(), 5,
+                                          cost_label->get_theme_font_size());
     }
 }
 

@@ -326,7 +326,7 @@ Button* SectFacilityDialog::button(const std::string& caption, std::function<voi
     if (!parent) return nullptr;
     auto b = ui::make_button(caption, {100, 50});
     b->size_flags_horizontal = SIZE_EXPAND_FILL;
-    b->clip_text = true;
+    b->ellipsis = true;
     b->set_disabled(disabled);
     if (action) b->pressed.connect([action] { action(); });
     return parent->add_child(std::move(b));

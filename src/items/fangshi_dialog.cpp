@@ -16,7 +16,9 @@
 #include "registry/item_detail_service.h"
 #include "registry/task_shortcut_service.h"
 #include "shell/game_host.h"
+#include "shell/host_assets.h"
 #include "shell/host_persistence.h"
+#include "shell/shell_services.h"
 #include "shell/text_catalog.h"
 #include "ui/button_feedback.h"
 #include "ui/dialog_stack.h"
@@ -619,10 +621,32 @@ float fangshi_popup_frame_height(Control* dialog) {
     return bottom + FANGSHI_POPUP_BOTTOM_CONTENT_GAP;
 }
 
+void prepare_exclusive_fullscreen_dialog_input(shell::GameHost& game) {
+    ui::DialogStack& stack = game.dialogs();
+    Control* root = stack.root_layer();
+    if (!root) return;
+    for (const auto& child : root->children())
+        if (stack.is_registered_dialog_node(child.get())) return;
+    stack.reset_depth();
+    stack.remove_dialog_overlay();  // and the notice blockers above it
+    if (auto* encounter = game.host().features.service<shell::EncounterButton>())
+        encounter->release_entry_blocker();
+    std::vector<Control*> shades;
+    for (const auto& child : root->children()) {
+        auto* rect = dynamic_cast<ColorRect*>(child.get());
+        if (!rect || rect->mouse_filter == MouseFilter::Ignore) continue;
+        const Vector2 size = rect->get_size();
+        if (size.x >= 750 - 1 && size.y >= 1334 - 1) shades.push_back(rect);
+    }
+    for (Control* shade : shades) ui::DialogStack::release_input_blocker_immediately(shade);
+    stack.sync_time_pause_state();
+}
+
 void open_fangshi_dialog(shell::GameHost& game) {
     if (!game.feature_entry_allowed("market")) return;
     ui::DialogStack& stack = game.dialogs();
     if (Control* old = fangshi_dialog(game)) stack.close_dialog_node(old);
+    prepare_exclusive_fullscreen_dialog_input(game);
     shell::GameHost* g = &game;
     Dict& state = game.host().roster.state;
     ensure_state(state);
@@ -1201,10 +1225,7 @@ void open_fangshi_upgrade_dialog(shell::GameHost& game, int target_level) {
     Label* cost_raw = tag_raw->add_child(std::move(cost));
     std::string cost_text = compact(fangshi_shop_upgrade_cost(t - 1));
     set_label(cost_raw, cost_text, 21, "#1c1a19", HAlign::Center);
-    float w = ui::text_width_for_font(cost_text, 21) + 4;
-    float total = 28 + 3 + w;
-    stone_raw->set_rect({(132 - total) / 2, 11, 28, 28});
-    cost_raw->set_rect({(132 - total) / 2 + 31, 11 - 2.5f, w, 33});
+    shell::center_icon_label_pair(stone_raw, cost_raw, 132, 11, {28, 28}, 3, 21);
     auto weak = popup->weak_ref<ui::SecondaryPopup>();
     ok->pressed.connect([g, weak] {
         if (auto* p = weak.get()) upgrade_fangshi_market_confirmed(*g, p);

@@ -41,6 +41,9 @@ FangshiFields& fangshi_fields(shell::GameHost& game);
 registry::RewardedAdService& market_ads(shell::GameHost& game);
 
 void open_fangshi_dialog(shell::GameHost& game);
+// With no dialog open, lets go what a lost modal level left behind: the pause depth, the
+// backdrops, the encounter's entry blocker and any full-screen input-stopping shade.
+void prepare_exclusive_fullscreen_dialog_input(shell::GameHost& game);
 Control* fangshi_dialog(shell::GameHost& game);
 void populate_fangshi_dialog(shell::GameHost& game, const std::string& message = {});
 float fangshi_popup_frame_height(Control* dialog);

@@ -1,8 +1,12 @@
 #include "shell/host_assets.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "engine/render/asset_path.h"
 #include "engine/widgets.h"
 #include "platform/worker_thread.h"
+#include "ui/text_styling.h"
 #include "ui/window_layout_service.h"
 
 namespace veltmar::shell {
@@ -69,6 +73,18 @@ Control* add_background(Control* parent, HostAssets& assets) {
     if (auto* service = ui::WindowLayoutService::of(parent->get_tree()))
         service->register_fullscreen(bg);
     return bg;
+}
+
+void center_icon_label_pair(Control* icon, Label* label, float parent_width, float y,
+                            Vector2 icon_size, float gap, int font_size) {
+    if (!icon || !label) return;
+    const float label_w = std::ceil(ui::text_width_for_font(label->get_text(), font_size)) + 4;
+    const float label_h = std::max(icon_size.y, font_size + 10.0f);
+    const float start = (parent_width - (icon_size.x + gap + label_w)) / 2;
+    icon->set_rect({start, y, icon_size.x, icon_size.y});
+    label->set_rect({start + icon_size.x + gap, y - (label_h - icon_size.y) / 2, label_w, label_h});
+    label->horizontal_alignment = HAlign::Left;
+    label->vertical_alignment = VAlign::Center;
 }
 
 }  // namespace veltmar::shell

@@ -15,7 +15,8 @@
 
 namespace veltmar {
 class Control;
-}
+class Label;
+}  // namespace veltmar
 
 namespace veltmar::shell {
 
@@ -53,5 +54,10 @@ class HostAssets {
 
 // The screen background: a full-rect image that covers, ignores input.
 Control* add_background(Control* parent, HostAssets& assets);
+
+// An icon and its figure as one row centred across `parent_width` at `y`: the label is as
+// wide as its text in the game font (plus 4), left-aligned and centred on the icon.
+void center_icon_label_pair(Control* icon, Label* label, float parent_width, float y,
+                            Vector2 icon_size, float gap, int font_size);
 
 }  // namespace veltmar::shell

@@ -23,6 +23,8 @@ class EncounterButton {
     virtual bool animation_running() const = 0;
     // While the entry blocker stands (no map input, the time display hidden).
     virtual bool entry_pause_active() const = 0;
+    // Lets a blocker left standing go (a full-screen dialog opening over nothing).
+    virtual void release_entry_blocker() = 0;
     virtual void play_xunyuan_sequence() = 0;
     // `BottomTabs/XunyuanButton` of the main screen, else the root layer's `XunyuanButton`.
     virtual Control* xunyuan_button() = 0;

@@ -62,6 +62,7 @@ class XunyuanFlow : public battle::XunyuanFlowService,
     // ---- XunyuanFlowService
     bool animation_running() const override { return animation_running_; }
     bool entry_pause_active() const override { return entry_pause_active_; }
+    void release_entry_blocker() override { clear_xunyuan_entry_blocker(); }
     void play_xunyuan_sequence() override;
     Control* xunyuan_button() override;
     void sync_xunyuan_token_cost_label() override;

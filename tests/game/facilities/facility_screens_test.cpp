@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 
 #include "../game_host_fixture.h"
@@ -23,6 +24,7 @@
 #include "treasury/treasury_dialog.h"
 #include "ui/node_util.h"
 #include "ui/secondary_popup.h"
+#include "ui/text_styling.h"
 #include "ui/ui_effects.h"
 #include "xunyuan/xunyuan_character_select_rules.h"
 
@@ -91,6 +93,23 @@ TEST_F(FacilityScreensTest, AnUpgradeRefreshesEveryCardsAffordability) {
     };
     ASSERT_NE(frame(2), nullptr);
     EXPECT_EQ(frame(2)->self_modulate, Color(1, 1, 1, 1));
+    {
+        // The cost: stone and figure one row centred across the frame, 5 apart, the figure
+        // as wide as its text plus 4 and centred on the stone.
+        auto* icon = to_control(frame(2)->get_node("CostIcon"));
+        auto* cost = dynamic_cast<Label*>(frame(2)->get_node("CostLabel"));
+        ASSERT_TRUE(icon && cost);
+        const int size = cost->get_theme_font_size();
+        const float cost_w = std::ceil(ui::text_width_for_font(cost->get_text(), size)) + 4;
+        const float cost_h = std::max(icon->get_size().y, size + 10.0f);
+        const float width = frame(2)->get_size().x;
+        EXPECT_FLOAT_EQ(icon->get_position().x, (width - (icon->get_size().x + 5 + cost_w)) / 2);
+        EXPECT_EQ(cost->get_size(), Vector2(cost_w, cost_h));
+        EXPECT_EQ(cost->get_position(),
+                  Vector2(icon->get_position().x + icon->get_size().x + 5,
+                          icon->get_position().y - (cost_h - icon->get_size().y) / 2));
+        EXPECT_EQ(cost->horizontal_alignment, HAlign::Left);
+    }
     tapped("FacilityCard01/ActionButton");
     EXPECT_EQ(host().roster.state.get_dict("facilities").get_int(first.get_string("id")), 1);
     EXPECT_TRUE(tip_shown(first.get_string("name") + "已激活"));
@@ -617,6 +636,50 @@ TEST_F(FacilityScreensTest, TheGenericCavesPageSeatsCountdownAndPlan) {
     countdown = dialog()->find_child_as<Label>("CaveCountdown");
     ASSERT_NE(countdown, nullptr);
     EXPECT_EQ(countdown->get_text().rfind(title + "  ", 0), 0u) << countdown->get_text();
+}
+
+// A caption too long for its button ends in "…" within the face; one that fits is drawn whole.
+TEST_F(FacilityScreensTest, TheGenericPagesEndAnOverlongCaptionWithAnEllipsis) {
+    const std::string name = "欧阳青云长风万里独行客";
+    host().roster.members.get_dict(0).set("name", name);
+    game().open_feature("sect_facility", Dict{{"page", "residents"}});
+    session->frames(10);
+    ASSERT_NE(dynamic_cast<SectFacilityDialog*>(dialog()), nullptr);
+    auto button_starting = [&](const std::string& text) -> Button* {
+        Button* found = nullptr;
+        std::function<void(Node*)> walk = [&](Node* n) {
+            if (auto* b = dynamic_cast<Button*>(n);
+                b && b->is_visible_in_tree() && b->get_text().rfind(text, 0) == 0)
+                found = b;
+            for (const auto& c : n->children()) walk(c.get());
+        };
+        walk(dialog());
+        return found;
+    };
+    auto press = [&](Button* b) {
+        ASSERT_NE(b, nullptr);
+        session->tap_point(b->get_global_transform().xform(b->get_size() * 0.5f));
+        session->frames(5);
+    };
+    press(button_starting(name));
+    press(button_starting("返回洞天"));
+    Button* seat = button_starting("[弟子 1]");
+    ASSERT_NE(seat, nullptr);
+    ASSERT_EQ(seat->get_text(), "[弟子 1]\n" + name);
+    session->frames(2);
+    const TextLayout shown = seat->caption_layout();
+    ASSERT_EQ(shown.lines.size(), 2u);
+    EXPECT_EQ(shown.lines[0].text, "[弟子 1]");
+    const std::string& cut = shown.lines[1].text;
+    EXPECT_TRUE(cut.size() > 3 && cut.compare(cut.size() - 3, 3, "…") == 0) << cut;
+    EXPECT_EQ(name.rfind(cut.substr(0, cut.size() - 3), 0), 0u) << "the name's start: " << cut;
+    EXPECT_LE(shown.lines[1].width, shown.box_size.x);
+    Button* upgrade = button_starting("升级洞天");
+    ASSERT_NE(upgrade, nullptr);
+    const TextLayout whole = upgrade->caption_layout();
+    EXPECT_FALSE(whole.truncated);
+    ASSERT_EQ(whole.lines.size(), 1u);
+    EXPECT_EQ(whole.lines[0].text, "升级洞天");
 }
 
 TEST_F(FacilityScreensTest, TheGenericPagesShowTheRulesAndOfferOnlyWhatTheyAccept) {

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 
 #include "engine/widgets.h"
@@ -12,6 +13,9 @@
 #include "items/fangshi_rules.h"
 #include "shell/automated_run.h"
 #include "shell/game_host.h"
+#include "ui/dialog_stack.h"
+#include "ui/node_util.h"
+#include "ui/notice_dialog.h"
 #include "ui/secondary_popup.h"
 #include "ui/settlement_launcher.h"
 #include "ui/small_widgets.h"
@@ -132,6 +136,80 @@ TEST_F(FangshiScreenTest, RowsPricesAndPurchase) {
     EXPECT_EQ(dialog(), nullptr);
     EXPECT_EQ(game().dialogs().depth(), 0);
     EXPECT_FALSE(session->visible_text_contains("确定要退出"));
+}
+
+// A modal level lost by some other screen (its pause, backdrop, blocker and a full-screen
+// shade left standing with no dialog open) is let go when the market opens: the market sits
+// at depth 1 with its transparent, non-dismissing backdrop, and once closed the main screen
+// takes taps again. A narrower shade is not the market's to remove.
+TEST_F(FangshiScreenTest, OpeningOverAStaleModalLevelLetsItGo) {
+    ui::DialogStack& stack = game().dialogs();
+    Control* root = stack.root_layer();
+    ASSERT_NE(root, nullptr);
+    session->frames(3);
+    stack.begin_dialog_pause();
+    stack.add_notice_blocker();
+    auto* shade = root->create_named<ColorRect>("StaleShade", Color(0, 0, 0, 0.5f));
+    shade->set_rect({0, 0, 750, 1334});
+    shade->mouse_filter = MouseFilter::Stop;
+    auto* strip = root->create_named<ColorRect>("NarrowShade", Color(0, 0, 0, 0));
+    strip->set_rect({0, 0, 740, 1334});
+    strip->mouse_filter = MouseFilter::Stop;
+    auto* painted = root->create_named<ColorRect>("PaintedShade", Color(0, 0, 0, 0));
+    painted->set_rect({0, 0, 750, 1334});
+    painted->mouse_filter = MouseFilter::Ignore;
+    ColorRect* stale_overlay = stack.dialog_overlay();
+    ASSERT_NE(stale_overlay, nullptr);
+    ASSERT_EQ(stack.depth(), 1);
+
+    game().open_feature("market", Dict());
+    session->frames(3);
+    ASSERT_NE(dialog(), nullptr);
+    EXPECT_EQ(stack.depth(), 1);
+    EXPECT_TRUE(stack.notice_blockers().empty());
+    EXPECT_EQ(root->get_node("StaleShade"), nullptr);
+    EXPECT_NE(root->get_node("NarrowShade"), nullptr);
+    EXPECT_NE(root->get_node("PaintedShade"), nullptr);
+    ColorRect* overlay = stack.dialog_overlay();
+    ASSERT_NE(overlay, nullptr);
+    EXPECT_NE(overlay, stale_overlay);
+    EXPECT_EQ(overlay->color.a, 0.0f);
+    EXPECT_TRUE(ui::meta_flag(overlay, "block_without_dismiss"));
+
+    root->get_node("NarrowShade")->queue_free();
+    tap("CloseButton");
+    session->frames(20);
+    EXPECT_EQ(dialog(), nullptr);
+    EXPECT_EQ(stack.depth(), 0);
+    EXPECT_EQ(stack.dialog_overlay(), nullptr);
+    tap("BottomTabs/TrainButton");
+    session->frames(5);
+    EXPECT_NE(dialog(), nullptr) << "the main screen takes the tap again";
+
+    // With a dialog open the market changes nothing under it.
+    tap("CloseButton");
+    session->frames(20);
+    ui::open_notice_dialog(stack, "提示");
+    session->frames(3);
+    ColorRect* under = stack.dialog_overlay();
+    game().open_feature("market", Dict());
+    session->frames(3);
+    EXPECT_EQ(stack.depth(), 2);
+    EXPECT_EQ(stack.dialog_overlay(), under);
+    EXPECT_NE(stack.dialog("notice_dialog"), nullptr);
+
+    // Opened while the encounter's entry flight holds its blocker (a guide's jump): the
+    // blocker goes and time runs again.
+    session->back();
+    session->back();
+    session->frames(20);
+    ASSERT_EQ(stack.depth(), 0);
+    state().set("aptitude_jade", 1);
+    game().play_xunyuan_sequence();
+    ASSERT_TRUE(game().xunyuan_entry_pause_active());
+    game().open_feature("market", Dict());
+    EXPECT_FALSE(game().xunyuan_entry_pause_active());
+    EXPECT_EQ(root->get_node("XunyuanEntryBlocker"), nullptr);
 }
 
 // A bought formation-stone bundle opens its own page: the bundle's picture in its tier's
@@ -299,6 +377,20 @@ TEST_F(FangshiScreenTest, UpgradeAndGuestLevelPopups) {
     EXPECT_EQ(popup->get_name(), "FangshiUpgradeDialog");
     EXPECT_FALSE(node<TextureButton>("CloseButton")->is_visible()) << "suspended under the popup";
     capture("items/fangshi_upgrade.png");
+    // The upgrade's cost: stone and figure one row centred in their 132-wide tag, the figure
+    // as wide as its text plus 4, left-aligned and centred on the 28-high stone.
+    auto* tag = dynamic_cast<Control*>(popup->find_child("UpgradeCostTag", true));
+    ASSERT_NE(tag, nullptr);
+    auto* stone = dynamic_cast<Control*>(tag->get_node("SpiritStoneIcon"));
+    auto* cost = dynamic_cast<Label*>(tag->get_node("CostLabel"));
+    ASSERT_TRUE(stone && cost);
+    const float cost_w = std::ceil(ui::text_width_for_font(cost->get_text(), 21)) + 4;
+    EXPECT_EQ(stone->get_size(), Vector2(28, 28));
+    EXPECT_EQ(stone->get_position(), Vector2((132 - (28 + 3 + cost_w)) / 2, 11));
+    EXPECT_EQ(cost->get_size(), Vector2(cost_w, 31));
+    EXPECT_EQ(cost->get_position(), Vector2(stone->get_position().x + 28 + 3, 9.5f));
+    EXPECT_EQ(cost->horizontal_alignment, HAlign::Left);
+    EXPECT_EQ(cost->vertical_alignment, VAlign::Center);
     // A good of the preview opens its own detail over the popup, which stays.
     auto* hit = dynamic_cast<BaseButton*>(
         popup->find_child("UpgradePreviewGrid", true)->get_node("PreviewItem01/Hit"));
