@@ -1,38 +1,25 @@
 #include "account/ad_diagnostics_rules.h"
 
+#include <cstdio>
 #include <map>
 #include <set>
 
 #include "core/record_io.h"
 #include "core/utf8.h"
+#include "platform/packaged_data.h"
 
 namespace veltmar::account {
 
 namespace {
 
 const std::map<std::string, std::string, std::less<>>& errors() {
-    static const std::map<std::string, std::string, std::less<>> table = {
-        {"AD-BUSY", "上一次广告请求尚未结束"},
-        {"AD-LIMIT", "今日该奖励次数已用完"},
-        {"AD-RECORD", "广告记录读取或保存失败"},
-        {"AD-DATE", "设备日期早于上次领奖日期，请恢复正确日期后重试"},
-        {"AD-DISABLED", "广告功能未开启"},
-        {"AD-PRIVACY", "广告授权尚未完成"},
-        {"AD-INIT", "广告服务未就绪"},
-        {"AD-SESSION", "登录或可玩状态发生变化"},
-        {"AD-PLACEMENT", "广告位未配置"},
-        {"AD-LOAD", "广告加载失败，请稍后再试"},
-        {"AD-SHOW", "广告展示失败，请稍后再试"},
-        {"AD-PLAY", "广告播放失败"},
-        {"AD-SDK", "广告组件发生异常"},
-        {"AD-TIMEOUT", "广告请求超时，请稍后再试"},
-        {"AD-REWARD", "广告奖励未确认，请稍后再试"},
-        {"AD-BACKGROUND", "广告加载期间游戏切至后台"},
-        {"AD-CANCEL", "广告请求已取消"},
-        {"AD-SCENE", "游戏页面已变化，广告请求已结束"},
-        {"AD-DESTROY", "广告请求因游戏退出而结束"},
-        {"AD-UNAVAILABLE", "广告当前不可用，请稍后再试"},
-    };
+    static const std::map<std::string, std::string, std::less<>> table = [] {
+        AdErrorTable t = read_ad_error_table(platform::packaged_data_table(AD_ERROR_TABLE_PATH));
+        if (!t.error.empty())
+            std::fprintf(stderr, "ads: %s is malformed: %s\n", AD_ERROR_TABLE_PATH,
+                         t.error.c_str());
+        return std::map<std::string, std::string, std::less<>>(t.rows.begin(), t.rows.end());
+    }();
     return table;
 }
 
@@ -83,6 +70,27 @@ std::string text_of(const Value& v) {
 }
 
 }  // namespace
+
+AdErrorTable read_ad_error_table(const Value& data) {
+    AdErrorTable out;
+    const Value* rows = data.as_dict().find("errors");
+    if (!rows || !rows->is_array() || rows->as_array().empty()) out.error = "no \"errors\" rows";
+    for (const Value& v : out.error.empty() ? rows->as_array() : Array()) {
+        const std::string where = "row " + std::to_string(out.rows.size() + 1);
+        const Dict r = v.as_dict();
+        std::string code = r.get_string("code"), text = r.get_string("text");
+        if (code.rfind("AD-", 0) != 0 || code.size() == 3 || text.empty()) {
+            out.error = where + " is not an AD- code with its text";
+            break;
+        }
+        for (const auto& row : out.rows)
+            if (row.first == code) out.error = where + ": " + code + " a second time";
+        if (!out.error.empty()) break;
+        out.rows.emplace_back(std::move(code), std::move(text));
+    }
+    if (!out.error.empty()) out.rows.clear();
+    return out;
+}
 
 std::string ad_error_text(std::string_view code) {
     auto it = errors().find(code);

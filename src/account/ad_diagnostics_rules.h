@@ -10,6 +10,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "core/value.h"
@@ -22,6 +23,15 @@ inline constexpr int64_t DIAGNOSTIC_FILE_LIMIT = 131072;
 inline constexpr size_t IDENTIFIER_RUN = 12;  // a longer run of letters/digits is masked
 
 std::string ad_error_text(std::string_view code);
+
+// The texts by code come from assets/data/ad_errors.json, read once; a malformed file is
+// reported on stderr and leaves every code on the general text.
+inline constexpr const char* AD_ERROR_TABLE_PATH = "data/ad_errors.json";
+struct AdErrorTable {
+    std::vector<std::pair<std::string, std::string>> rows;  // code, text, in table order
+    std::string error;  // empty when every row read; else what is wrong, and `rows` is empty
+};
+AdErrorTable read_ad_error_table(const Value& data);
 // "[CODE] text", or "[CODE / sdk] text" with an SDK error number.
 std::string ad_message(std::string_view code, std::string_view sdk_error = {});
 // The value's first `limit` characters, reduced to the log's ASCII set.

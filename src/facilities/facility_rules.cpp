@@ -21,10 +21,6 @@ constexpr std::array<int, 8> LEVEL_ENDS = {12, 25, 37, 50, 62, 75, 87, 100};
 constexpr std::array<int, 8> MEMBER_TARGETS = {8, 16, 28, 42, 58, 74, 88, 96};
 constexpr std::array<double, 8> COST_MONTHS = {4.0, 5.0, 6.0, 7.5, 9.0, 11.0, 13.5, 16.0};
 
-bool is_great_hall(std::string_view department) {
-    return department == "掌门峰" || department == "长老殿";
-}
-
 double lerp(double a, double b, double p) {
     return a + (b - a) * p;
 }
@@ -33,44 +29,30 @@ int stage_first_level(int stage) {
     return stage == 0 ? 1 : LEVEL_ENDS[stage - 1] + 1;
 }
 
-constexpr std::array<const char*, 8> FACILITY_DEPARTMENT_IDS = {
-    "leader", "discipline", "teaching", "steward", "outer", "inner", "library", "elder"};
-
 }  // namespace
 
 Dict default_facility_levels() {
     Dict levels;
-    char id[32];
-    for (const char* department : FACILITY_DEPARTMENT_IDS) {
-        for (int i = 1; i <= 5; ++i) {
-            std::snprintf(id, sizeof id, "%s_%02d", department, i);
-            levels.set(id, 0);
-        }
-    }
+    for (const sect::HallRow& hall : sect::department_halls())
+        for (const sect::FacilityRow& f : hall.facilities) levels.set(f.id, 0);
     return levels;
 }
 
 const std::vector<Dict>& facility_definitions() {
     static const std::vector<Dict> table = [] {
         std::vector<Dict> out;
-        for (const std::string& hall : sect::facility_departments()) {
-            const auto& names = sect::facility_names_by_department(hall);
-            bool great = is_great_hall(hall);
-            for (size_t i = 0; i < names.size(); ++i) {
-                char id[48];
-                std::snprintf(id, sizeof id, "%s_%02zu", sect::department_to_id(hall).c_str(),
-                              i + 1);
-                int index = static_cast<int>(i);
+        for (const sect::HallRow& hall : sect::department_halls()) {
+            for (const sect::FacilityRow& f : hall.facilities) {
                 out.push_back(Dict{
-                    {"id", std::string(id)},
-                    {"department", hall},
-                    {"name", names[i]},
-                    {"raw_name", names[i]},
-                    {"desc", sect::facility_desc(hall, names[i])},
-                    {"base_gain", (great ? 5 : 2) + (i == 4 ? 1 : 0)},
-                    {"growth", great ? 4 : 2},
-                    {"cost_base", great ? 74 + 8 * index : 42 + 5 * index},
-                    {"cost_growth", 1.56 + 0.015 * index + (great ? 0.05 : 0.0)},
+                    {"id", f.id},
+                    {"department", hall.name},
+                    {"name", f.name},
+                    {"raw_name", f.name},
+                    {"desc", sect::facility_desc(hall.name, f.name)},
+                    {"base_gain", f.base_gain},
+                    {"growth", f.growth},
+                    {"cost_base", f.cost_base},
+                    {"cost_growth", f.cost_growth},
                 });
             }
         }

@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 #include "items/fangshi_catalog.h"
 #include "items/fangshi_rules.h"
+#include "platform/packaged_data.h"
 
 namespace veltmar::facilities {
 
@@ -12,28 +14,6 @@ const std::array<const char*, 3> SPIRIT_PRODUCT_TYPE_SEQUENCE{"spirit_vein", "sp
                                                               "spirit_spring"};
 
 namespace {
-
-struct AmountRow {
-    int low, high;
-    std::array<std::array<int, 5>, 3> by_type;
-};
-constexpr AmountRow AMOUNTS[] = {
-    {0, 1, {{{1, 0, 0, 0, 0}, {2, 0, 0, 0, 0}, {2, 1, 0, 0, 0}}}},
-    {2, 2, {{{2, 0, 0, 0, 0}, {2, 1, 0, 0, 0}, {2, 1, 0, 0, 0}}}},
-    {3, 4, {{{2, 2, 0, 0, 0}, {2, 2, 1, 0, 0}, {2, 2, 2, 0, 0}}}},
-    {5, 6, {{{2, 2, 1, 0, 0}, {2, 2, 2, 0, 0}, {2, 2, 2, 1, 0}}}},
-    {7, 7, {{{2, 2, 1, 0, 0}, {2, 2, 2, 1, 0}, {2, 2, 2, 1, 0}}}},
-    {8, 9, {{{2, 2, 2, 0, 0}, {2, 2, 2, 1, 0}, {2, 2, 2, 1, 0}}}},
-    {10, 11, {{{2, 2, 2, 0, 0}, {2, 2, 2, 1, 0}, {2, 2, 2, 2, 0}}}},
-    {12, 13, {{{2, 2, 2, 1, 0}, {2, 2, 2, 1, 0}, {2, 2, 2, 2, 0}}}},
-    {14, 14, {{{2, 2, 2, 1, 0}, {2, 2, 2, 2, 0}, {2, 2, 2, 2, 0}}}},
-    {15, 20, {{{2, 2, 2, 1, 0}, {2, 2, 2, 2, 0}, {2, 2, 2, 2, 1}}}},
-    {21, 22, {{{2, 2, 2, 1, 0}, {2, 2, 2, 2, 1}, {2, 2, 2, 2, 1}}}},
-    {23, 29, {{{2, 2, 2, 2, 0}, {2, 2, 2, 2, 1}, {2, 2, 2, 2, 1}}}},
-    {30, 32, {{{2, 2, 2, 2, 0}, {2, 2, 2, 2, 1}, {2, 2, 2, 2, 2}}}},
-    {33, 40, {{{2, 2, 2, 2, 1}, {2, 2, 2, 2, 1}, {2, 2, 2, 2, 2}}}},
-    {41, 49, {{{2, 2, 2, 2, 1}, {2, 2, 2, 2, 2}, {2, 2, 2, 2, 2}}}},
-};
 
 int type_index(std::string_view type) {
     for (int i = 0; i < 3; ++i)
@@ -66,12 +46,64 @@ std::array<std::string, 5> spirit_product_material_ids(std::string_view type) {
     return {p + "common_01", p + "common_02", p + own + "_03", p + own + "_04", p + own + "_05"};
 }
 
+SpiritAmountTable read_spirit_product_amounts(const Value& data) {
+    SpiritAmountTable out;
+    const Array rows = data.as_dict().get_array("material_amounts");
+    if (rows.empty()) out.error = "no \"material_amounts\" rows";
+    int next_low = 0;
+    for (size_t i = 0; i < rows.size() && out.error.empty(); ++i) {
+        const std::string where = "row " + std::to_string(i + 1);
+        const Dict r = rows[i].as_dict();
+        const Value* low = r.find("low");
+        const Value* high = r.find("high");
+        if (!low || !high || !low->is_int() || !high->is_int()) {
+            out.error = where + " lacks whole \"low\" and \"high\" levels";
+            break;
+        }
+        if (low->as_int() != next_low || high->as_int() < low->as_int()) {
+            out.error =
+                where + " does not start at level " + std::to_string(next_low) + " and run upward";
+            break;
+        }
+        SpiritAmountRow row{static_cast<int>(low->as_int()), static_cast<int>(high->as_int()), {}};
+        next_low = row.high + 1;
+        for (int t = 0; t < 3 && out.error.empty(); ++t) {
+            const char* type = SPIRIT_PRODUCT_TYPE_SEQUENCE[t];
+            const Value* list = r.find(type);
+            if (!list || !list->is_array() || list->as_array().size() != 5) {
+                out.error = where + " \"" + type + "\" is not five amounts";
+                break;
+            }
+            for (int slot = 0; slot < 5; ++slot) {
+                const Value& v = list->as_array()[static_cast<size_t>(slot)];
+                if (!v.is_int() || v.as_int() < 0) {
+                    out.error = where + " \"" + type + "\" holds an amount that is not 0 or more";
+                    break;
+                }
+                row.by_type[t][slot] = static_cast<int>(v.as_int());
+            }
+        }
+        out.rows.push_back(row);
+    }
+    if (!out.error.empty()) out.rows.clear();
+    return out;
+}
+
 std::array<int, 5> spirit_product_material_amounts(std::string_view type, int level) {
+    static const std::vector<SpiritAmountRow> rows = [] {
+        SpiritAmountTable t =
+            read_spirit_product_amounts(platform::packaged_data_table(SPIRIT_PRODUCT_AMOUNT_PATH));
+        if (!t.error.empty())
+            std::fprintf(stderr, "spirit products: %s is malformed: %s\n",
+                         SPIRIT_PRODUCT_AMOUNT_PATH, t.error.c_str());
+        return std::move(t.rows);
+    }();
+    if (rows.empty()) return {};
     const int c = std::max(level, 1);
     const int t = std::max(0, type_index(type));
-    for (const AmountRow& row : AMOUNTS)
+    for (const SpiritAmountRow& row : rows)
         if (c >= row.low && c <= row.high) return row.by_type[t];
-    return AMOUNTS[std::size(AMOUNTS) - 1].by_type[t];
+    return rows.back().by_type[t];
 }
 
 MaterialRequirement item_material_requirement(Dict& state, const std::string& definition_id,

@@ -24,7 +24,21 @@ std::string spirit_product_overview_card_name(std::string_view type);
 int spirit_product_level(Dict& state, std::string_view type);
 
 std::array<std::string, 5> spirit_product_material_ids(std::string_view type);
+// The upgrade amounts of the five material slots by the current level (assets/data/
+// spirit_product_amounts.json: rows of levels low..high from 0 upward, the last row also
+// serving every level above it). A malformed file is reported on stderr and asks nothing.
+inline constexpr const char* SPIRIT_PRODUCT_AMOUNT_PATH = "data/spirit_product_amounts.json";
 std::array<int, 5> spirit_product_material_amounts(std::string_view type, int level);
+
+struct SpiritAmountRow {
+    int low = 0, high = 0;
+    std::array<std::array<int, 5>, 3> by_type{};  // in SPIRIT_PRODUCT_TYPE_SEQUENCE order
+};
+struct SpiritAmountTable {
+    std::vector<SpiritAmountRow> rows;
+    std::string error;  // empty when every row read; else what is wrong, and `rows` is empty
+};
+SpiritAmountTable read_spirit_product_amounts(const Value& data);
 
 struct MaterialRequirement {
     std::string definition_id;  // empty: no requirement

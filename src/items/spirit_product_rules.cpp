@@ -2,20 +2,17 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <vector>
 
 #include "items/fangshi_rules.h"
 #include "people/immortal_blessing_rules.h"
+#include "platform/packaged_data.h"
 #include "shell/game_state_rules.h"
 
 namespace veltmar::items {
 
 namespace {
-
-constexpr int64_t GAIN_VALUES[SPIRIT_PRODUCT_MAX_LEVEL + 1] = {
-    0,     528,   723,   921,   1124,  1333,  1552,  1782,  2027,  2288,  2568,  2868,  3192,
-    3542,  3920,  4329,  4770,  5247,  5760,  6314,  6910,  7550,  8237,  8974,  9762,  10603,
-    11501, 12458, 13475, 14556, 15702, 16916, 18200, 19557, 20989, 22498, 24087, 25757, 27512,
-    29354, 31284, 33306, 35422, 37634, 39944, 42354, 44868, 47487, 50214, 53051, 56000};
 
 double output_factor(const std::string& type) {
     if (type == "spirit_field") return 0.92;
@@ -23,7 +20,43 @@ double output_factor(const std::string& type) {
     return 1.0;
 }
 
+const std::vector<int64_t>& gain_values() {
+    static const std::vector<int64_t> values = [] {
+        SpiritGainTable t =
+            read_spirit_product_gains(platform::packaged_data_table(SPIRIT_PRODUCT_GAIN_PATH));
+        if (!t.error.empty())
+            std::fprintf(stderr, "spirit products: %s is malformed: %s\n", SPIRIT_PRODUCT_GAIN_PATH,
+                         t.error.c_str());
+        // A refused table yields nothing rather than reading past its end.
+        if (t.values.empty()) t.values.assign(SPIRIT_PRODUCT_MAX_LEVEL + 1, 0);
+        return std::move(t.values);
+    }();
+    return values;
+}
+
 }  // namespace
+
+SpiritGainTable read_spirit_product_gains(const Value& data) {
+    SpiritGainTable out;
+    const Value* list = data.as_dict().find("gain_values");
+    if (!list || !list->is_array() || list->as_array().size() != SPIRIT_PRODUCT_MAX_LEVEL + 1) {
+        out.error = "\"gain_values\" is not one value for each level 0.." +
+                    std::to_string(SPIRIT_PRODUCT_MAX_LEVEL);
+        return out;
+    }
+    int64_t last = 0;
+    for (const Value& v : list->as_array()) {
+        const std::string where = "level " + std::to_string(out.values.size());
+        if (!v.is_int() || v.as_int() < last) {
+            out.error = where + " is not a whole number at least the level below";
+            break;
+        }
+        last = v.as_int();
+        out.values.push_back(last);
+    }
+    if (!out.error.empty()) out.values.clear();
+    return out;
+}
 
 int spirit_product_level(Dict& state, const std::string& type) {
     shell::ensure_spirit_products(state);
@@ -33,7 +66,8 @@ int spirit_product_level(Dict& state, const std::string& type) {
 
 int64_t base_spirit_product_gain(const std::string& type, int level) {
     int l = std::clamp(level, 0, SPIRIT_PRODUCT_MAX_LEVEL);
-    return std::llround(static_cast<double>(GAIN_VALUES[l]) * output_factor(type));
+    return std::llround(static_cast<double>(gain_values()[static_cast<size_t>(l)]) *
+                        output_factor(type));
 }
 
 int64_t spirit_product_gain(const Dict& state, const std::string& type, int level,

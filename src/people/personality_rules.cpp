@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstdio>
 #include <utility>
 
 #include "core/random.h"
 #include "people/key_hint.h"
+#include "platform/packaged_data.h"
 
 namespace veltmar::people {
 
@@ -60,69 +62,65 @@ const std::vector<std::vector<std::string>>& personality_groups() {
     return groups;
 }
 
+PersonalityTable read_personality_traits(const Value& data) {
+    PersonalityTable out;
+    std::string& error = out.error;
+    std::vector<std::string> expected;
+    for (const auto& group : personality_groups())
+        expected.insert(expected.end(), group.begin(), group.end());
+    const Value* rows = data.as_dict().find("traits");
+    if (!rows || !rows->is_array() || rows->as_array().empty()) error = "no \"traits\" rows";
+    for (const Value& v : error.empty() ? rows->as_array() : Array()) {
+        const std::string where = "row " + std::to_string(out.traits.size() + 1);
+        const Dict r = v.as_dict();
+        PersonalityTrait t{
+            r.get_string("id"), r.get_string("name"), r.get_string("description"), {}};
+        if (t.id.empty() || t.name.empty() || t.description.empty()) {
+            error = where + " lacks an id, a name or a description";
+            break;
+        }
+        if (std::find(expected.begin(), expected.end(), t.id) == expected.end()) {
+            error = where + ": " + t.id + " is in no group";
+            break;
+        }
+        if (std::any_of(out.traits.begin(), out.traits.end(),
+                        [&](const PersonalityTrait& o) { return o.id == t.id; })) {
+            error = where + ": " + t.id + " a second time";
+            break;
+        }
+        const Value* weights = r.find("weights");
+        if (!weights || !weights->is_array() || weights->as_array().empty()) {
+            error = where + " has no weights";
+            break;
+        }
+        for (const Value& w : weights->as_array()) {
+            const Array pair = w.as_array();
+            if (pair.size() != 2 || !pair[0].is_string() || pair[0].as_string().empty() ||
+                !pair[1].is_int()) {
+                error = where + " holds a weight that is not a tag and a whole number";
+                break;
+            }
+            t.weights.emplace_back(pair[0].as_string(), static_cast<int>(pair[1].as_int()));
+        }
+        if (!error.empty()) break;
+        out.traits.push_back(std::move(t));
+    }
+    if (error.empty() && out.traits.size() != expected.size())
+        error = "the groups name " + std::to_string(expected.size()) + " traits, the rows " +
+                std::to_string(out.traits.size());
+    if (!error.empty()) out.traits.clear();
+    return out;
+}
+
 const std::vector<PersonalityTrait>& personality_traits() {
-    static const std::vector<PersonalityTrait> traits = {
-        {"cautious",
-         "审慎",
-         "行事沉稳，习惯看清局势后再作决断。",
-         {{"investigate", 3}, {"risk", -3}, {"fight", -1}, {"sacrifice", -2}}},
-        {"brave",
-         "果敢",
-         "心有决断便付诸行动，遇事不易迟疑。",
-         {{"fight", 3}, {"risk", 1}, {"help", 1}, {"avoid", -1}}},
-        {"rash",
-         "冒进",
-         "性情急切，常先行一步，较少顾及后患。",
-         {{"risk", 3}, {"fight", 2}, {"sacrifice", 2}, {"investigate", -1}}},
-        {"thoughtful",
-         "深谋",
-         "思虑长远，善于从细微处揣摩局势。",
-         {{"investigate", 3}, {"talk", 2}, {"risk", -1}}},
-        {"peaceful",
-         "随和",
-         "待人宽容，不喜争执，愿以平和相处。",
-         {{"talk", 3}, {"avoid", 2}, {"fight", -3}}},
-        {"stubborn",
-         "执拗",
-         "认定的事不易更改，纵有阻碍也不愿退让。",
-         {{"persist", 3}, {"avoid", -2}}},
-        {"kind", "仁厚", "心怀善意，常为他人着想，不忍见人受苦。", {{"help", 3}, {"harm", -3}}},
-        {"loyal",
-         "重义",
-         "重情守诺，知恩念情，不愿辜负他人的信任。",
-         {{"loyalty", 3}, {"help", 1}}},
-        {"practical",
-         "务实",
-         "重实际而少空谈，处事讲求稳妥与成效。",
-         {{"gain", 2}, {"investigate", 1}, {"sacrifice", -1}}},
-        {"selfish",
-         "利己",
-         "凡事先顾自身得失，不愿轻易委屈自己。",
-         {{"gain", 3}, {"help", -2}, {"sacrifice", -2}}},
-        {"generous", "豪爽", "性情爽朗，待人慷慨，不拘小节。", {{"spend", 3}, {"help", 1}}},
-        {"frugal", "节俭", "珍惜来之不易的积累，凡事习惯量入为出。", {{"spend", -3}}},
-        {"devoted",
-         "求道",
-         "一心向道，常怀求索之志，不易为俗务所扰。",
-         {{"cultivate", 3}, {"sacrifice", 2}}},
-        {"martial",
-         "尚武",
-         "崇尚武艺，遇强不怯，愿以磨砺精进自身。",
-         {{"fight", 3}, {"equipment", 2}}},
-        {"curious",
-         "好奇",
-         "对陌生事物怀有兴致，总想探个究竟。",
-         {{"investigate", 3}, {"risk", 1}, {"talk", 1}}},
-        {"cherishing_life",
-         "惜命",
-         "珍重自身安危，处事留有余地，不愿轻涉险境。",
-         {{"sacrifice", -5}, {"risk", -3}, {"avoid", 2}}},
-        {"nostalgic", "念旧", "珍惜旧日情分与相伴之物，不轻易割舍熟悉的人事。", {{"loyalty", 1}}},
-        {"novelty",
-         "喜新",
-         "喜爱新鲜事物，乐于变化，不愿拘于旧习。",
-         {{"equipment", 2}, {"risk", 1}}},
-    };
+    static const std::vector<PersonalityTrait> traits = [] {
+        PersonalityTable t =
+            read_personality_traits(platform::packaged_data_table(PERSONALITY_TABLE_PATH));
+        if (!t.error.empty())
+            std::fprintf(stderr, "personality: %s is malformed: %s\n", PERSONALITY_TABLE_PATH,
+                         t.error.c_str());
+        return std::move(t.traits);
+    }();
     return traits;
 }
 

@@ -22,7 +22,17 @@ struct PersonalityTrait {
 
 // The three groups of six ids, in order.
 const std::vector<std::vector<std::string>>& personality_groups();
+// The traits with their names, tooltips and tag weights (assets/data/personality_traits.json),
+// read once; a malformed file is reported on stderr and gives no traits.
+inline constexpr const char* PERSONALITY_TABLE_PATH = "data/personality_traits.json";
 const std::vector<PersonalityTrait>& personality_traits();
+
+struct PersonalityTable {
+    std::vector<PersonalityTrait> traits;
+    std::string error;  // empty when every row read; else what is wrong, and `traits` is empty
+};
+// Every id of the groups needs exactly one row, and every row at least one weight.
+PersonalityTable read_personality_traits(const Value& data);
 // The trait of an id, or nullptr.
 const PersonalityTrait* personality_trait(std::string_view id);
 

@@ -1,8 +1,11 @@
 #include "people/sect_identity_rules.h"
 
+#include <algorithm>
+#include <cstdio>
 #include <unordered_map>
 
 #include "core/utf8.h"
+#include "platform/packaged_data.h"
 
 namespace veltmar::people {
 
@@ -54,13 +57,44 @@ void unify_value(Value& value) {
 
 }  // namespace
 
+SectBranchTable read_sect_branches(const Value& data) {
+    SectBranchTable out;
+    std::string& error = out.error;
+    const Value* rows = data.as_dict().find("branches");
+    if (!rows || !rows->is_array() || rows->as_array().empty()) error = "no \"branches\" rows";
+    for (const Value& v : error.empty() ? rows->as_array() : Array()) {
+        const std::string where = "row " + std::to_string(out.rows.size() + 1);
+        const Dict r = v.as_dict();
+        std::string from = r.get_string("retired"), to = r.get_string("canonical");
+        const auto named = [&](const std::string& name, bool retired) {
+            return std::any_of(out.rows.begin(), out.rows.end(), [&](const auto& row) {
+                return (retired ? row.first : row.second) == name;
+            });
+        };
+        if (from.empty() || to.empty() || from == to) {
+            error = where + " does not map a retired name to another canonical one";
+        } else if (named(from, true)) {
+            error = where + ": " + from + " is retired twice";
+        } else if (named(to, true) || named(from, false)) {
+            // Replacing in table order would then rename a name twice.
+            error = where + " chains a retired name into another row";
+        }
+        if (!error.empty()) break;
+        out.rows.emplace_back(std::move(from), std::move(to));
+    }
+    if (!error.empty()) out.rows.clear();
+    return out;
+}
+
 const std::vector<std::pair<std::string, std::string>>& sect_branches() {
-    static const std::vector<std::pair<std::string, std::string>> rows = {
-        {"青霄宗", "紫霄宗"}, {"白鹤门", "灵泉宗"}, {"玄水阁", "沧澜宗"}, {"断岳门", "玄甲宗"},
-        {"紫微宫", "星罗宗"}, {"幽泉宗", "冥河宗"}, {"赤阳殿", "炽焱宗"}, {"金乌观", "昊日宗"},
-        {"血河宗", "玄冥宗"}, {"九劫门", "玄雷宗"}, {"万象宗", "无量宗"}, {"天门盟", "太虚宗"},
-        {"天机阁", "玉衡宗"}, {"太一门", "太乙宗"}, {"无极宫", "道源宗"}, {"归藏宗", "归墟宗"},
-    };
+    static const std::vector<std::pair<std::string, std::string>> rows = [] {
+        SectBranchTable t =
+            read_sect_branches(platform::packaged_data_table(SECT_BRANCH_TABLE_PATH));
+        if (!t.error.empty())
+            std::fprintf(stderr, "sect identity: %s is malformed: %s\n", SECT_BRANCH_TABLE_PATH,
+                         t.error.c_str());
+        return std::move(t.rows);
+    }();
     return rows;
 }
 

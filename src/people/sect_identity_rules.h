@@ -13,8 +13,18 @@
 
 namespace veltmar::people {
 
-// Retired branch -> canonical rival sect, 16 rows in table order.
+// Retired branch -> canonical rival sect, 16 rows in table order
+// (assets/data/sect_branches.json, read once; a malformed file is reported on stderr and
+// renames nothing).
+inline constexpr const char* SECT_BRANCH_TABLE_PATH = "data/sect_branches.json";
 const std::vector<std::pair<std::string, std::string>>& sect_branches();
+
+struct SectBranchTable {
+    std::vector<std::pair<std::string, std::string>> rows;
+    std::string error;  // empty when every row read; else what is wrong, and `rows` is empty
+};
+// A retired name stands once, and no name is both retired and canonical.
+SectBranchTable read_sect_branches(const Value& data);
 // The 16 raider sects of the expedition's normal enemy groups, levels 1..16.
 const std::vector<std::string>& expedition_sects();
 

@@ -1,5 +1,11 @@
 #include "sect/department_split_rules.h"
 
+#include <algorithm>
+#include <cstdio>
+#include <set>
+
+#include "platform/packaged_data.h"
+
 #include "sect/department_hall_catalog.h"
 #include "sect/org_chart_rules.h"
 
@@ -18,22 +24,73 @@ void promote_leader(SectHost& host, const std::string& department) {
 
 }  // namespace
 
+SplitPlanTable read_split_plan(const Value& data) {
+    SplitPlanTable out;
+    std::string& error = out.error;
+    const Dict top = data.as_dict();
+    const Value* order = top.find("recruit_root_order");
+    if (!order || !order->is_array() || order->as_array().empty())
+        error = "no \"recruit_root_order\" list";
+    for (const Value& v : error.empty() ? order->as_array() : Array()) {
+        const std::string root = v.as_string();
+        const auto& roots = org_root_departments();
+        if (std::find(roots.begin(), roots.end(), root) == roots.end()) {
+            error = "\"recruit_root_order\" names " + (root.empty() ? "no hall" : root) +
+                    ", which is not a root hall";
+            break;
+        }
+        out.recruit_root_order.push_back(root);
+    }
+    const Value* rows = top.find("split_plan");
+    if (error.empty() && (!rows || !rows->is_array() || rows->as_array().empty()))
+        error = "no \"split_plan\" rows";
+    std::set<std::string, std::less<>> seen;
+    int64_t last = 0;
+    for (const Value& v : error.empty() ? rows->as_array() : Array()) {
+        const std::string where = "row " + std::to_string(out.plan.size() + 1);
+        const Dict r = v.as_dict();
+        const Value* count = r.find("member_count");
+        const std::string department = r.get_string("department");
+        if (!count || !count->is_int() || count->as_int() <= last) {
+            error = where + " \"member_count\" is not a whole number above the row before";
+        } else if (department_children(department).empty()) {
+            error = where + " names " + (department.empty() ? "no department" : department) +
+                    ", which has nothing to split into";
+        } else if (!seen.insert(department).second) {
+            error = where + " splits " + department + " a second time";
+        }
+        if (!error.empty()) break;
+        last = count->as_int();
+        out.plan.push_back({static_cast<int>(last), department});
+    }
+    if (!error.empty()) {
+        out.plan.clear();
+        out.recruit_root_order.clear();
+    }
+    return out;
+}
+
+namespace {
+
+const SplitPlanTable& split_plan_table() {
+    static const SplitPlanTable table = [] {
+        SplitPlanTable t = read_split_plan(platform::packaged_data_table(SPLIT_PLAN_TABLE_PATH));
+        if (!t.error.empty())
+            std::fprintf(stderr, "department splits: %s is malformed: %s\n", SPLIT_PLAN_TABLE_PATH,
+                         t.error.c_str());
+        return t;
+    }();
+    return table;
+}
+
+}  // namespace
+
 const std::vector<DepartmentSplitPlanRow>& fixed_department_split_plan() {
-    static const std::vector<DepartmentSplitPlanRow> plan = {
-        {7, "外务堂"},   {16, "山门院"},  {22, "游历堂"},  {28, "探路台"},  {34, "执法堂"},
-        {41, "戒律院"},  {48, "巡山台"},  {53, "山门哨"},  {59, "传法堂"},  {66, "授道院"},
-        {72, "心法阁"},  {79, "演武场"},  {85, "事务堂"},  {92, "执事院"},  {98, "任务堂"},
-        {103, "悬榜台"}, {109, "内务堂"}, {116, "庶务院"}, {123, "百工坊"}, {129, "采办堂"},
-        {135, "藏经阁"}, {142, "典藏楼"}, {148, "秘法阁"}, {154, "传抄院"}, {160, "长老殿"},
-        {167, "议道院"}, {173, "护宗院"}, {178, "镇山阁"},
-    };
-    return plan;
+    return split_plan_table().plan;
 }
 
 const std::vector<std::string>& fixed_recruit_root_order() {
-    static const std::vector<std::string> order = {"外务堂", "执法堂", "传法堂", "事务堂",
-                                                   "内务堂", "藏经阁", "长老殿"};
-    return order;
+    return split_plan_table().recruit_root_order;
 }
 
 std::vector<std::string> check_department_split_after_recruit(SectHost& host,

@@ -14,12 +14,25 @@ namespace veltmar::sect {
 
 inline constexpr int DEPARTMENT_SPLIT_POWER_GAIN = 10;
 
+// The planned splits in order, each due by a recruited member count, and the root order the
+// recruitment placement walks (assets/data/department_split_plan.json). Read once; a
+// malformed file is reported on stderr and plans nothing.
+inline constexpr const char* SPLIT_PLAN_TABLE_PATH = "data/department_split_plan.json";
 struct DepartmentSplitPlanRow {
-    int member_count;
-    const char* department;
+    int member_count = 0;
+    std::string department;
 };
 const std::vector<DepartmentSplitPlanRow>& fixed_department_split_plan();
 const std::vector<std::string>& fixed_recruit_root_order();
+
+struct SplitPlanTable {
+    std::vector<DepartmentSplitPlanRow> plan;
+    std::vector<std::string> recruit_root_order;
+    std::string error;  // empty when both lists read whole; else what is wrong, and both are empty
+};
+// Counts must rise row by row; a department must have children and split only once; the
+// root order names root halls only.
+SplitPlanTable read_split_plan(const Value& data);
 
 // A queued notice: the departments to announce, and the department that split (empty for
 // newly opened halls).

@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "sect/department_hall_catalog.h"
+#include "sect/org_chart_catalog.h"
 #include "sect/roster_rules.h"
 
 namespace veltmar::sect {
@@ -17,40 +18,7 @@ namespace {
 using Children = std::vector<std::pair<std::string, std::vector<std::string>>>;
 
 const Children& org_children_table() {
-    static const Children table = {
-        {"掌门峰", {"问道院", "掌令阁", "亲传院"}},
-        {"问道院", {"密诏室", "玉案台"}},
-        {"掌令阁", {"真传堂", "授印室"}},
-        {"长老殿", {"议道院", "护宗院", "供奉院"}},
-        {"议道院", {"长老席", "宗策室"}},
-        {"护宗院", {"镇山阁", "守阵台"}},
-        {"镇山阁", {"镇山一队", "镇山二队", "镇山三队"}},
-        {"执法堂", {"戒律院", "巡山台", "问罪堂"}},
-        {"戒律院", {"宗规房", "戒册室"}},
-        {"巡山台", {"山门哨", "夜巡亭"}},
-        {"山门哨", {"巡山一队", "巡山二队", "巡山三队"}},
-        {"传法堂", {"授道院", "心法阁", "演武场"}},
-        {"授道院", {"启蒙斋", "讲法台"}},
-        {"心法阁", {"吐纳室", "悟道台"}},
-        {"演武场", {"试剑坪", "斗法台"}},
-        {"事务堂", {"执事院", "任务堂", "功德阁"}},
-        {"执事院", {"差遣房", "名册室"}},
-        {"任务堂", {"悬榜台", "复命房"}},
-        {"悬榜台", {"悬榜一队", "悬榜二队", "悬榜三队"}},
-        {"外务堂", {"山门院", "游历堂", "会盟阁"}},
-        {"山门院", {"迎客亭", "通传房"}},
-        {"游历堂", {"探路台", "归程驿"}},
-        {"探路台", {"游历一队", "游历二队", "游历三队"}},
-        {"内务堂", {"庶务院", "百工坊", "采办堂"}},
-        {"庶务院", {"膳食房", "宿舍楼"}},
-        {"百工坊", {"炼器室", "阵纹台"}},
-        {"采办堂", {"灵材铺", "药草库"}},
-        {"藏经阁", {"典藏楼", "秘法阁", "传抄院"}},
-        {"典藏楼", {"经卷室", "借阅台"}},
-        {"秘法阁", {"禁卷室", "封印台"}},
-        {"传抄院", {"抄经房", "校书室"}},
-    };
-    return table;
+    return org_table().children;
 }
 
 constexpr const char* TEAM_PREFIXES[] = {"镇山", "巡山", "悬榜", "游历"};
@@ -58,9 +26,7 @@ constexpr const char* TEAM_PREFIXES[] = {"镇山", "巡山", "悬榜", "游历"}
 }  // namespace
 
 const std::vector<std::string>& org_root_departments() {
-    static const std::vector<std::string> roots = {"掌门峰", "长老殿", "执法堂", "传法堂",
-                                                   "事务堂", "外务堂", "内务堂", "藏经阁"};
-    return roots;
+    return org_table().roots;
 }
 
 const std::vector<std::string>& member_posts() {

@@ -588,24 +588,12 @@ Array sect_chronicle_entries(const std::function<int64_t(std::string_view)>& met
 }
 
 std::string facility_desc(std::string_view department, std::string_view facility_name) {
-    static const std::vector<std::pair<std::string, std::vector<std::string>>> phrases = {
-        {"掌门峰", {"统御中枢", "镇压气运", "传令诸峰", "议定宗策", "护持山门"}},
-        {"执法堂", {"校验宗规", "巡照山门", "审断过失", "封存戒册", "悬镜明律"}},
-        {"传法堂", {"启蒙新徒", "讲演心法", "试炼剑招", "参悟吐纳", "推演阵理"}},
-        {"事务堂", {"调拨庶务", "分派差遣", "核定功德", "收录名册", "筹办供给"}},
-        {"外务堂", {"接引来客", "整备行装", "联络商盟", "放飞灵讯", "听风探讯"}},
-        {"内务堂", {"调养身息", "分配丹膳", "修补法衣", "清整洞府", "熬制汤药"}},
-        {"藏经阁", {"收录残卷", "校勘旧典", "封存秘本", "点检经架", "拓印法页"}},
-        {"长老殿", {"会商大道", "护持道统", "指点瓶颈", "推演宗策", "坐镇殿堂"}},
-    };
     std::string phrase = "聚灵助修";
-    for (const auto& [hall, list] : phrases) {
-        if (department != hall) continue;
-        const auto& names = facility_names_by_department(department);
-        size_t at = 0;
-        for (size_t i = 0; i < names.size(); ++i)
-            if (names[i] == facility_name) at = i;
-        phrase = list[std::min(at, list.size() - 1)];
+    for (const HallRow& hall : department_halls()) {
+        if (department != hall.name) continue;
+        phrase = hall.facilities.front().phrase;
+        for (const FacilityRow& f : hall.facilities)
+            if (f.name == facility_name) phrase = f.phrase;
     }
     return std::string(facility_name) + phrase + "。";
 }

@@ -3,10 +3,13 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <cstdio>
+#include <deque>
 #include <map>
 #include <unordered_map>
 
 #include "core/random.h"
+#include "platform/packaged_data.h"
 #include "xunyuan/xunyuan_host.h"
 
 namespace veltmar::xunyuan {
@@ -23,28 +26,35 @@ struct TypeTerms {
     double ceiling;
 };
 
-constexpr std::array<double, 4> FLAT = {1.0, 1.0, 1.0, 1.0};
+// The packaged type table, read once into storage the views of the rows point into.
+struct XunyuanTypeStore {
+    std::deque<std::string> texts;
+    std::vector<XunyuanTypeDef> defs;
+    std::vector<TypeTerms> terms;
+
+    XunyuanTypeStore() {
+        XunyuanTypeTable t =
+            read_xunyuan_type_table(platform::packaged_data_table(XUNYUAN_TYPE_TABLE_PATH));
+        if (!t.error.empty())
+            std::fprintf(stderr, "xunyuan types: %s is malformed: %s\n", XUNYUAN_TYPE_TABLE_PATH,
+                         t.error.c_str());
+        for (const XunyuanTypeRow& row : t.rows) {
+            const std::string_view id = texts.emplace_back(row.id);
+            defs.push_back({id, texts.emplace_back(row.label), row.weight});
+            if (row.has_terms)
+                terms.push_back({id, row.stage_factors, row.dao_heart_k, row.dao_heart_floor,
+                                 row.dao_heart_ceiling});
+        }
+    }
+};
+
+const XunyuanTypeStore& type_table() {
+    static const XunyuanTypeStore table;
+    return table;
+}
 
 const std::vector<TypeTerms>& type_terms() {
-    static const std::vector<TypeTerms> rows = {
-        {"gate_tales", {1.2, 0.95, 0.9, 0.85}, 0.55, 0.9, 1.14},
-        {"market_chance", {1.0, 1.0, 0.9, 0.85}, 0.55, 0.9, 1.14},
-        {"practice_insight", {1.1, 1.1, 1.0, 1.0}, 0.55, 0.9, 1.14},
-        {"dao_duel", {0.75, 1.0, 1.1, 1.15}, 0.35, 0.92, 1.09},
-        {"ill_omen", {0.35, 1.0, 1.0, 1.2}, -0.9, 0.78, 1.18},
-        {"secret_trace", {0.8, 1.0, 1.1, 1.1}, 1.2, 0.82, 1.3},
-        {"dao_echo", {0.6, 0.8, 1.2, 1.3}, 1.2, 0.82, 1.3},
-        {"heaven_line", {0.2, 0.4, 0.7, 1.0}, 1.6, 0.76, 1.4},
-        {"artifact_seed", FLAT, 0.35, 0.92, 1.09},
-        {"scripture_scroll", FLAT, 0.35, 0.92, 1.09},
-        {"armor_guard", FLAT, 0.35, 0.92, 1.09},
-        {"crown_spirit", FLAT, 0.35, 0.92, 1.09},
-        {"heart_mirror_fate", FLAT, 0.35, 0.92, 1.09},
-        {"talisman_ward", FLAT, 0.35, 0.92, 1.09},
-        {"cloud_boots", FLAT, 0.35, 0.92, 1.09},
-        {"personal_jade", FLAT, 0.35, 0.92, 1.09},
-    };
-    return rows;
+    return type_table().terms;
 }
 
 const TypeTerms* terms_of(std::string_view type_id) {
@@ -247,19 +257,60 @@ std::string trim_lower(std::string_view text) {
 
 }  // namespace
 
+XunyuanTypeTable read_xunyuan_type_table(const Value& data) {
+    XunyuanTypeTable out;
+    std::string& error = out.error;
+    const Value* rows = data.as_dict().find("types");
+    if (!rows || !rows->is_array() || rows->as_array().empty()) error = "no \"types\" rows";
+    const auto number = [](const Value* v) { return v && v->is_number(); };
+    for (const Value& v : error.empty() ? rows->as_array() : Array()) {
+        const std::string where = "row " + std::to_string(out.rows.size() + 1);
+        const Dict r = v.as_dict();
+        XunyuanTypeRow row;
+        row.id = r.get_string("id");
+        row.label = r.get_string("label");
+        const Value* weight = r.find("weight");
+        if (row.id.empty() || row.label.empty()) {
+            error = where + " lacks an id or a label";
+        } else if (std::any_of(out.rows.begin(), out.rows.end(),
+                               [&](const XunyuanTypeRow& o) { return o.id == row.id; })) {
+            error = where + ": " + row.id + " a second time";
+        } else if (!number(weight) || weight->as_float() < 0.0) {
+            error = where + " \"weight\" is not a number of 0 or more";
+        }
+        if (!error.empty()) break;
+        row.weight = weight->as_float();
+        if (const Value* stage = r.find("stage_factors")) {
+            const Array list = stage->as_array();
+            if (list.size() != 4 || !std::all_of(list.begin(), list.end(), [](const Value& x) {
+                    return x.is_number() && x.as_float() >= 0.0;
+                })) {
+                error = where + " \"stage_factors\" is not four numbers of 0 or more";
+                break;
+            }
+            for (size_t i = 0; i < 4; ++i) row.stage_factors[i] = list[i].as_float();
+            row.has_terms = true;
+        }
+        if (const Value* dao = r.find("dao_heart")) {
+            const Dict d = dao->as_dict();
+            if (!number(d.find("k")) || !number(d.find("floor")) || !number(d.find("ceiling")) ||
+                d.get_float("floor") > d.get_float("ceiling")) {
+                error = where + " \"dao_heart\" is not a slope with a floor up to its ceiling";
+                break;
+            }
+            row.dao_heart_k = d.get_float("k");
+            row.dao_heart_floor = d.get_float("floor");
+            row.dao_heart_ceiling = d.get_float("ceiling");
+            row.has_terms = true;
+        }
+        out.rows.push_back(std::move(row));
+    }
+    if (!error.empty()) out.rows.clear();
+    return out;
+}
+
 const std::vector<XunyuanTypeDef>& xunyuan_type_defs() {
-    static const std::vector<XunyuanTypeDef> rows = {
-        {"gate_tales", "山门见闻", 24.0},       {"market_chance", "市井灵机", 11.0},
-        {"practice_insight", "修行感悟", 12.0}, {"dao_duel", "问道斗法", 14.0},
-        {"ill_omen", "厄运临门", 12.0},         {"secret_trace", "秘踪偶得", 9.0},
-        {"dao_echo", "道统余响", 4.0},          {"heaven_line", "天命一线", 0.45},
-        {"artifact_seed", "器胚入手", 5.0},     {"scripture_scroll", "经卷入怀", 5.0},
-        {"armor_guard", "护身灵甲", 2.8},       {"crown_spirit", "法冠承灵", 2.2},
-        {"heart_mirror_fate", "心镜照命", 2.0}, {"talisman_ward", "灵符镇厄", 1.7},
-        {"cloud_boots", "云履踏踪", 1.5},       {"personal_jade", "随身珍佩", 1.3},
-        {"gate_guest", "山门来客", 2.6},        {"hidden_return", "暗线回潮", 0.0},
-    };
-    return rows;
+    return type_table().defs;
 }
 
 const std::vector<EquipmentKindType>& equipment_kind_type_ids() {

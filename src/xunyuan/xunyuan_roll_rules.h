@@ -9,6 +9,7 @@
 // Type ids and the automatic pool are cached process-wide by template id; the catalogue does
 // not change during a run, so nothing ever invalidates them (tests and benchmarks clear them).
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -26,8 +27,26 @@ struct XunyuanTypeDef {
     double weight;
 };
 
-// The eighteen types, in the order the type draw walks them.
+// The eighteen types, in the order the type draw walks them (assets/data/xunyuan_types.json,
+// read once; a malformed file is reported on stderr and gives no types).
+inline constexpr const char* XUNYUAN_TYPE_TABLE_PATH = "data/xunyuan_types.json";
 const std::vector<XunyuanTypeDef>& xunyuan_type_defs();
+
+// One row of the table: a type without stage factors has factor 1 at every stage, one
+// without a dao-heart slope a dao-heart multiplier of 1.
+struct XunyuanTypeRow {
+    std::string id;
+    std::string label;
+    double weight = 0.0;
+    bool has_terms = false;
+    std::array<double, 4> stage_factors{1.0, 1.0, 1.0, 1.0};
+    double dao_heart_k = 0.0, dao_heart_floor = 1.0, dao_heart_ceiling = 1.0;
+};
+struct XunyuanTypeTable {
+    std::vector<XunyuanTypeRow> rows;
+    std::string error;  // empty when every row read; else what is wrong, and `rows` is empty
+};
+XunyuanTypeTable read_xunyuan_type_table(const Value& data);
 
 struct EquipmentKindType {
     std::string_view kind;

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "../shell/shell_test_support.h"
 #include "account/ad_diagnostics_rules.h"
 #include "account/daily_ad_ledger_rules.h"
@@ -7,6 +9,7 @@
 #include "core/record_io.h"
 #include "platform/crypto.h"
 #include "platform/fault_file_system.h"
+#include "platform/packaged_data.h"
 #include "platform/store_bridges.h"
 
 using namespace veltmar;
@@ -112,6 +115,62 @@ TEST(AdDiagnostics, NoIdentifierEverReachesTheLog) {
     EXPECT_EQ(diagnostic_token("广告abc"), "abc");
     EXPECT_EQ(ad_message("AD-LOAD", "3001"), "[AD-LOAD / 3001] 广告加载失败，请稍后再试");
     EXPECT_EQ(ad_message("AD-NEW"), "[AD-NEW] 广告请求失败");
+}
+
+// Every failure code with the text the player reads, as the ad service states them.
+TEST(AdDiagnostics, EveryErrorRow) {
+    const std::vector<std::pair<std::string, std::string>> rows = {
+        {"AD-BUSY", "上一次广告请求尚未结束"},
+        {"AD-LIMIT", "今日该奖励次数已用完"},
+        {"AD-RECORD", "广告记录读取或保存失败"},
+        {"AD-DATE", "设备日期早于上次领奖日期，请恢复正确日期后重试"},
+        {"AD-DISABLED", "广告功能未开启"},
+        {"AD-PRIVACY", "广告授权尚未完成"},
+        {"AD-INIT", "广告服务未就绪"},
+        {"AD-SESSION", "登录或可玩状态发生变化"},
+        {"AD-PLACEMENT", "广告位未配置"},
+        {"AD-LOAD", "广告加载失败，请稍后再试"},
+        {"AD-SHOW", "广告展示失败，请稍后再试"},
+        {"AD-PLAY", "广告播放失败"},
+        {"AD-SDK", "广告组件发生异常"},
+        {"AD-TIMEOUT", "广告请求超时，请稍后再试"},
+        {"AD-REWARD", "广告奖励未确认，请稍后再试"},
+        {"AD-BACKGROUND", "广告加载期间游戏切至后台"},
+        {"AD-CANCEL", "广告请求已取消"},
+        {"AD-SCENE", "游戏页面已变化，广告请求已结束"},
+        {"AD-DESTROY", "广告请求因游戏退出而结束"},
+        {"AD-UNAVAILABLE", "广告当前不可用，请稍后再试"},
+    };
+    for (const auto& [code, text] : rows) EXPECT_EQ(ad_error_text(code), text) << code;
+    const Value packaged = platform::packaged_data_table(AD_ERROR_TABLE_PATH);
+    EXPECT_EQ(read_ad_error_table(packaged).rows, rows) << "no row more, none out of order";
+}
+
+// A bad edit of the texts is refused whole, naming the row.
+TEST(AdDiagnostics, MalformedErrorTableIsRefused) {
+    const Value packaged = platform::packaged_data_table(AD_ERROR_TABLE_PATH);
+    EXPECT_EQ(read_ad_error_table(packaged).error, "");
+    const auto row = [](Dict& t, int i) { return t.get_array("errors").get_dict(i); };
+    struct Case {
+        const char* what;
+        std::function<void(Dict&)> spoil;
+        const char* error;
+    } cases[] = {
+        {"no rows", [](Dict& t) { t.erase("errors"); }, "no \"errors\" rows"},
+        {"a code without its prefix", [&](Dict& t) { row(t, 4).set("code", "DISABLED"); },
+         "row 5 is not an AD- code with its text"},
+        {"no text", [&](Dict& t) { row(t, 9).erase("text"); },
+         "row 10 is not an AD- code with its text"},
+        {"a code twice", [&](Dict& t) { row(t, 19).set("code", "AD-BUSY"); },
+         "row 20: AD-BUSY a second time"},
+    };
+    for (const Case& c : cases) {
+        Dict spoilt = packaged.as_dict().duplicate(true);
+        c.spoil(spoilt);
+        const AdErrorTable t = read_ad_error_table(spoilt);
+        EXPECT_EQ(t.error, c.error) << c.what;
+        EXPECT_TRUE(t.rows.empty()) << c.what;
+    }
 }
 
 TEST(AdDiagnostics, TheLogKeepsTheLast160Rows) {

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "facilities/facility_rules.h"
+#include "platform/packaged_data.h"
 #include "sect/department_hall_catalog.h"
 
 using namespace veltmar;
@@ -102,6 +105,59 @@ TEST(FacilityRules, EveryHallRow) {
     for (const Hall& h : halls) {
         EXPECT_EQ(sect::department_to_id(h.name), h.id) << h.name;
         EXPECT_EQ(sect::facility_department_required_members(h.name), h.members) << h.name;
+    }
+    // Table order, which the org chart and the facility ids follow.
+    const auto& order = sect::facility_departments();
+    ASSERT_EQ(order.size(), 8u);
+    for (size_t i = 0; i < order.size(); ++i) {
+        EXPECT_EQ(order[i], halls[i].name) << i;
+        EXPECT_TRUE(sect::is_facility_department(halls[i].name)) << i;
+        EXPECT_EQ(sect::facility_names_by_department(halls[i].name).size(), 5u) << i;
+    }
+    EXPECT_FALSE(sect::is_facility_department("别处"));
+    EXPECT_TRUE(sect::facility_names_by_department("别处").empty());
+}
+
+// A bad edit of the hall table is refused whole, naming the row, instead of leaving a
+// sect with a hall short of facilities or a facility without a price.
+TEST(FacilityRules, MalformedHallTableIsRefused) {
+    const Value packaged = platform::packaged_data_table(sect::DEPARTMENT_FACILITY_TABLE_PATH);
+    const sect::HallTable good = sect::read_hall_table(packaged);
+    EXPECT_EQ(good.error, "");
+    ASSERT_EQ(good.halls.size(), 8u);
+
+    const auto facility = [](Dict t, int hall, int at) {
+        return t.get_array("halls").get_dict(hall).get_array("facilities").get_dict(at);
+    };
+    struct Case {
+        const char* what;
+        std::function<void(Dict&)> spoil;
+        const char* error;
+    } cases[] = {
+        {"no halls", [](Dict& t) { t.erase("halls"); }, "no \"halls\" list"},
+        {"hall without a member count",
+         [](Dict& t) { t.get_array("halls").get_dict(2).erase("required_members"); },
+         "hall 3 lacks \"required_members\""},
+        {"four facilities",
+         [](Dict& t) { t.get_array("halls").get_dict(0).get_array("facilities").pop_back(); },
+         "hall 1 does not hold five facilities"},
+        {"price as text", [&](Dict& t) { facility(t, 4, 1).set("cost_base", "47"); },
+         "hall 5 facility 2 \"cost_base\" is not a whole number of 0 or more"},
+        {"growth of zero", [&](Dict& t) { facility(t, 7, 4).set("cost_growth", 0); },
+         "hall 8 facility 5 \"cost_growth\" is not a number above 0"},
+        {"empty phrase", [&](Dict& t) { facility(t, 1, 0).set("phrase", ""); },
+         "hall 2 facility 1 \"phrase\" is not a text"},
+        {"repeated id", [&](Dict& t) { facility(t, 6, 3).set("id", "library_01"); },
+         "hall 7 facility 4 repeats its id"},
+        {"repeated hall", [](Dict& t) { t.get_array("halls").get_dict(5).set("name", "掌门峰"); },
+         "hall 6 repeats a hall"},
+    };
+    for (const Case& c : cases) {
+        Dict spoilt = packaged.as_dict().duplicate(true);
+        c.spoil(spoilt);
+        const sect::HallTable t = sect::read_hall_table(spoilt);
+        EXPECT_EQ(t.error, c.error) << c.what;
+        EXPECT_TRUE(t.halls.empty()) << c.what;
     }
 }
 

@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "facilities/spirit_product_rules.h"
 #include "facilities/warehouse_rules.h"
 #include "facility_test_support.h"
+#include "platform/packaged_data.h"
 #include "shell/game_state_rules.h"
 
 using namespace veltmar;
@@ -38,6 +41,74 @@ TEST(SpiritProducts, MaterialListsByLevel) {
     for (int level = 33; level <= 49; ++level)
         EXPECT_EQ(spirit_product_material_amounts("spirit_vein", level)[4], 1) << level;
     EXPECT_TRUE(spirit_product_material_requirements(s, "spirit_vein", 50).empty());
+}
+
+// Every row of the upgrade amounts, levels low..high, for the vein, the field and the spring.
+TEST(SpiritProducts, EveryAmountRow) {
+    using A = std::array<int, 5>;
+    struct Row {
+        int low, high;
+        A vein, field, spring;
+    } rows[] = {
+        {0, 1, {1, 0, 0, 0, 0}, {2, 0, 0, 0, 0}, {2, 1, 0, 0, 0}},
+        {2, 2, {2, 0, 0, 0, 0}, {2, 1, 0, 0, 0}, {2, 1, 0, 0, 0}},
+        {3, 4, {2, 2, 0, 0, 0}, {2, 2, 1, 0, 0}, {2, 2, 2, 0, 0}},
+        {5, 6, {2, 2, 1, 0, 0}, {2, 2, 2, 0, 0}, {2, 2, 2, 1, 0}},
+        {7, 7, {2, 2, 1, 0, 0}, {2, 2, 2, 1, 0}, {2, 2, 2, 1, 0}},
+        {8, 9, {2, 2, 2, 0, 0}, {2, 2, 2, 1, 0}, {2, 2, 2, 1, 0}},
+        {10, 11, {2, 2, 2, 0, 0}, {2, 2, 2, 1, 0}, {2, 2, 2, 2, 0}},
+        {12, 13, {2, 2, 2, 1, 0}, {2, 2, 2, 1, 0}, {2, 2, 2, 2, 0}},
+        {14, 14, {2, 2, 2, 1, 0}, {2, 2, 2, 2, 0}, {2, 2, 2, 2, 0}},
+        {15, 20, {2, 2, 2, 1, 0}, {2, 2, 2, 2, 0}, {2, 2, 2, 2, 1}},
+        {21, 22, {2, 2, 2, 1, 0}, {2, 2, 2, 2, 1}, {2, 2, 2, 2, 1}},
+        {23, 29, {2, 2, 2, 2, 0}, {2, 2, 2, 2, 1}, {2, 2, 2, 2, 1}},
+        {30, 32, {2, 2, 2, 2, 0}, {2, 2, 2, 2, 1}, {2, 2, 2, 2, 2}},
+        {33, 40, {2, 2, 2, 2, 1}, {2, 2, 2, 2, 1}, {2, 2, 2, 2, 2}},
+        {41, 49, {2, 2, 2, 2, 1}, {2, 2, 2, 2, 2}, {2, 2, 2, 2, 2}},
+    };
+    for (const Row& r : rows)
+        for (int level = r.low; level <= r.high; ++level) {
+            EXPECT_EQ(spirit_product_material_amounts("spirit_vein", level), r.vein) << level;
+            EXPECT_EQ(spirit_product_material_amounts("spirit_field", level), r.field) << level;
+            EXPECT_EQ(spirit_product_material_amounts("spirit_spring", level), r.spring) << level;
+        }
+}
+
+// A bad edit of the amounts is refused whole, naming the row, rather than pricing some
+// levels from the wrong row or from nothing.
+TEST(SpiritProducts, MalformedAmountTableIsRefused) {
+    const Value packaged = platform::packaged_data_table(SPIRIT_PRODUCT_AMOUNT_PATH);
+    const SpiritAmountTable good = read_spirit_product_amounts(packaged);
+    EXPECT_EQ(good.error, "");
+    EXPECT_EQ(good.rows.size(), 15u);
+
+    const auto row = [](Dict& t, int i) { return t.get_array("material_amounts").get_dict(i); };
+    struct Case {
+        const char* what;
+        std::function<void(Dict&)> spoil;
+        const char* error;
+    } cases[] = {
+        {"no rows", [](Dict& t) { t.erase("material_amounts"); }, "no \"material_amounts\" rows"},
+        {"a gap", [&](Dict& t) { row(t, 3).set("low", 6); },
+         "row 4 does not start at level 5 and run upward"},
+        {"backwards", [&](Dict& t) { row(t, 0).set("high", -1); },
+         "row 1 does not start at level 0 and run upward"},
+        {"level as text", [&](Dict& t) { row(t, 2).set("high", "4"); },
+         "row 3 lacks whole \"low\" and \"high\" levels"},
+        {"four slots", [&](Dict& t) { row(t, 9).get_array("spirit_field").pop_back(); },
+         "row 10 \"spirit_field\" is not five amounts"},
+        {"no spring", [&](Dict& t) { row(t, 14).erase("spirit_spring"); },
+         "row 15 \"spirit_spring\" is not five amounts"},
+        {"a negative amount", [&](Dict& t) { row(t, 5).get_array("spirit_vein").set(2, -2); },
+         "row 6 \"spirit_vein\" holds an amount that is not 0 or more"},
+    };
+    for (const Case& c : cases) {
+        Dict spoilt = packaged.as_dict().duplicate(true);
+        c.spoil(spoilt);
+        const SpiritAmountTable t = read_spirit_product_amounts(spoilt);
+        EXPECT_EQ(t.error, c.error) << c.what;
+        EXPECT_TRUE(t.rows.empty()) << c.what;
+    }
 }
 
 TEST(SpiritProducts, AnUpgradeTakesEverythingOrNothing) {

@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "people/copy_revision_rules.h"
 #include "people/realm_text_rules.h"
 #include "people/sect_identity_rules.h"
+#include "platform/packaged_data.h"
 
 using namespace veltmar;
 using namespace veltmar::people;
@@ -99,8 +102,55 @@ TEST(RealmText, SummariesAndMentions) {
     EXPECT_EQ(tree.get_array("nodes").get_dict(0).get_string("result_text"), "化神中期");
 }
 
+// Every retired branch with the canonical rival sect it is renamed to, in table order.
+TEST(SectIdentity, EveryBranchRow) {
+    const std::vector<std::pair<std::string, std::string>> rows = {
+        {"青霄宗", "紫霄宗"}, {"白鹤门", "灵泉宗"}, {"玄水阁", "沧澜宗"}, {"断岳门", "玄甲宗"},
+        {"紫微宫", "星罗宗"}, {"幽泉宗", "冥河宗"}, {"赤阳殿", "炽焱宗"}, {"金乌观", "昊日宗"},
+        {"血河宗", "玄冥宗"}, {"九劫门", "玄雷宗"}, {"万象宗", "无量宗"}, {"天门盟", "太虚宗"},
+        {"天机阁", "玉衡宗"}, {"太一门", "太乙宗"}, {"无极宫", "道源宗"}, {"归藏宗", "归墟宗"},
+    };
+    EXPECT_EQ(sect_branches(), rows);
+    for (const auto& [retired, canonical] : rows)
+        EXPECT_EQ(canonical_sect_text(retired + "弟子"), canonical + "弟子") << retired;
+}
+
+// A bad edit of the branches is refused whole, naming the row, rather than renaming a sect
+// twice or into itself.
+TEST(SectIdentity, MalformedBranchTableIsRefused) {
+    const Value packaged = platform::packaged_data_table(SECT_BRANCH_TABLE_PATH);
+    const SectBranchTable good = read_sect_branches(packaged);
+    EXPECT_EQ(good.error, "");
+    EXPECT_EQ(good.rows.size(), 16u);
+
+    const auto row = [](Dict& t, int i) { return t.get_array("branches").get_dict(i); };
+    struct Case {
+        const char* what;
+        std::function<void(Dict&)> spoil;
+        const char* error;
+    } cases[] = {
+        {"no rows", [](Dict& t) { t.erase("branches"); }, "no \"branches\" rows"},
+        {"no canonical name", [&](Dict& t) { row(t, 3).erase("canonical"); },
+         "row 4 does not map a retired name to another canonical one"},
+        {"renamed into itself", [&](Dict& t) { row(t, 0).set("canonical", "青霄宗"); },
+         "row 1 does not map a retired name to another canonical one"},
+        {"retired twice", [&](Dict& t) { row(t, 8).set("retired", "白鹤门"); },
+         "row 9: 白鹤门 is retired twice"},
+        {"a canonical name retired later", [&](Dict& t) { row(t, 15).set("retired", "灵泉宗"); },
+         "row 16 chains a retired name into another row"},
+        {"renamed into a retired name", [&](Dict& t) { row(t, 5).set("canonical", "玄水阁"); },
+         "row 6 chains a retired name into another row"},
+    };
+    for (const Case& c : cases) {
+        Dict spoilt = packaged.as_dict().duplicate(true);
+        c.spoil(spoilt);
+        const SectBranchTable t = read_sect_branches(spoilt);
+        EXPECT_EQ(t.error, c.error) << c.what;
+        EXPECT_TRUE(t.rows.empty()) << c.what;
+    }
+}
+
 TEST(SectIdentity, BranchesAndAffiliation) {
-    EXPECT_EQ(sect_branches().size(), 16u);
     EXPECT_EQ(expedition_sects().size(), 16u);
     Array rivals{Dict{{"id", "lingquan"}, {"name", "灵泉宗"}, {"tags", Array{"水", "疗"}}},
                  Dict{{"id", "zixiao"}, {"name", "紫霄宗"}, {"tags", Array{"雷"}}}};

@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "core/random.h"
 #include "people/personality_rules.h"
+#include "platform/packaged_data.h"
 
 using namespace veltmar;
 using namespace veltmar::people;
@@ -26,6 +28,124 @@ TEST(Personality, TablesAndConflicts) {
     EXPECT_TRUE(personality_compatible(ids({"rash", "kind", "curious"})));
     for (const auto& group : personality_groups()) {
         for (const std::string& id : group) EXPECT_NE(personality_trait(id), nullptr) << id;
+    }
+}
+
+// Every trait row as the game shows and weighs it, in group order.
+TEST(Personality, EveryTraitRow) {
+    using W = std::vector<std::pair<std::string, int>>;
+    struct Row {
+        const char *id, *name, *description;
+        W weights;
+    } rows[] = {
+        {"cautious",
+         "审慎",
+         "行事沉稳，习惯看清局势后再作决断。",
+         {{"investigate", 3}, {"risk", -3}, {"fight", -1}, {"sacrifice", -2}}},
+        {"brave",
+         "果敢",
+         "心有决断便付诸行动，遇事不易迟疑。",
+         {{"fight", 3}, {"risk", 1}, {"help", 1}, {"avoid", -1}}},
+        {"rash",
+         "冒进",
+         "性情急切，常先行一步，较少顾及后患。",
+         {{"risk", 3}, {"fight", 2}, {"sacrifice", 2}, {"investigate", -1}}},
+        {"thoughtful",
+         "深谋",
+         "思虑长远，善于从细微处揣摩局势。",
+         {{"investigate", 3}, {"talk", 2}, {"risk", -1}}},
+        {"peaceful",
+         "随和",
+         "待人宽容，不喜争执，愿以平和相处。",
+         {{"talk", 3}, {"avoid", 2}, {"fight", -3}}},
+        {"stubborn",
+         "执拗",
+         "认定的事不易更改，纵有阻碍也不愿退让。",
+         {{"persist", 3}, {"avoid", -2}}},
+        {"kind", "仁厚", "心怀善意，常为他人着想，不忍见人受苦。", {{"help", 3}, {"harm", -3}}},
+        {"loyal",
+         "重义",
+         "重情守诺，知恩念情，不愿辜负他人的信任。",
+         {{"loyalty", 3}, {"help", 1}}},
+        {"practical",
+         "务实",
+         "重实际而少空谈，处事讲求稳妥与成效。",
+         {{"gain", 2}, {"investigate", 1}, {"sacrifice", -1}}},
+        {"selfish",
+         "利己",
+         "凡事先顾自身得失，不愿轻易委屈自己。",
+         {{"gain", 3}, {"help", -2}, {"sacrifice", -2}}},
+        {"generous", "豪爽", "性情爽朗，待人慷慨，不拘小节。", {{"spend", 3}, {"help", 1}}},
+        {"frugal", "节俭", "珍惜来之不易的积累，凡事习惯量入为出。", {{"spend", -3}}},
+        {"devoted",
+         "求道",
+         "一心向道，常怀求索之志，不易为俗务所扰。",
+         {{"cultivate", 3}, {"sacrifice", 2}}},
+        {"martial",
+         "尚武",
+         "崇尚武艺，遇强不怯，愿以磨砺精进自身。",
+         {{"fight", 3}, {"equipment", 2}}},
+        {"curious",
+         "好奇",
+         "对陌生事物怀有兴致，总想探个究竟。",
+         {{"investigate", 3}, {"risk", 1}, {"talk", 1}}},
+        {"cherishing_life",
+         "惜命",
+         "珍重自身安危，处事留有余地，不愿轻涉险境。",
+         {{"sacrifice", -5}, {"risk", -3}, {"avoid", 2}}},
+        {"nostalgic", "念旧", "珍惜旧日情分与相伴之物，不轻易割舍熟悉的人事。", {{"loyalty", 1}}},
+        {"novelty",
+         "喜新",
+         "喜爱新鲜事物，乐于变化，不愿拘于旧习。",
+         {{"equipment", 2}, {"risk", 1}}},
+    };
+    const auto& traits = personality_traits();
+    ASSERT_EQ(traits.size(), std::size(rows));
+    for (size_t i = 0; i < traits.size(); ++i) {
+        const Row& r = rows[i];
+        EXPECT_EQ(traits[i].id, r.id) << i;
+        EXPECT_EQ(traits[i].name, r.name) << r.id;
+        EXPECT_EQ(traits[i].description, r.description) << r.id;
+        EXPECT_EQ(traits[i].weights, r.weights) << r.id;
+        EXPECT_EQ(personality_trait(r.id), &traits[i]) << r.id;
+    }
+}
+
+// A bad edit of the traits is refused whole, naming the row, rather than leaving people
+// with a trait that has no name or weighs nothing.
+TEST(Personality, MalformedTraitTableIsRefused) {
+    const Value packaged = platform::packaged_data_table(PERSONALITY_TABLE_PATH);
+    const PersonalityTable good = read_personality_traits(packaged);
+    EXPECT_EQ(good.error, "");
+    EXPECT_EQ(good.traits.size(), 18u);
+
+    const auto row = [](Dict& t, int i) { return t.get_array("traits").get_dict(i); };
+    struct Case {
+        const char* what;
+        std::function<void(Dict&)> spoil;
+        const char* error;
+    } cases[] = {
+        {"no rows", [](Dict& t) { t.erase("traits"); }, "no \"traits\" rows"},
+        {"no name", [&](Dict& t) { row(t, 3).erase("name"); },
+         "row 4 lacks an id, a name or a description"},
+        {"a misspelt id", [&](Dict& t) { row(t, 6).set("id", "kindly"); },
+         "row 7: kindly is in no group"},
+        {"an id twice", [&](Dict& t) { row(t, 17).set("id", "curious"); },
+         "row 18: curious a second time"},
+        {"no weights", [&](Dict& t) { row(t, 11).set("weights", Array()); },
+         "row 12 has no weights"},
+        {"a weight as text",
+         [&](Dict& t) { row(t, 0).get_array("weights").get_array(1).set(1, "-3"); },
+         "row 1 holds a weight that is not a tag and a whole number"},
+        {"a row missing", [](Dict& t) { t.get_array("traits").pop_back(); },
+         "the groups name 18 traits, the rows 17"},
+    };
+    for (const Case& c : cases) {
+        Dict spoilt = packaged.as_dict().duplicate(true);
+        c.spoil(spoilt);
+        const PersonalityTable t = read_personality_traits(spoilt);
+        EXPECT_EQ(t.error, c.error) << c.what;
+        EXPECT_TRUE(t.traits.empty()) << c.what;
     }
 }
 

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "fake_sect_host.h"
+#include "platform/packaged_data.h"
 #include "sect/department_split_rules.h"
 #include "sect/org_chart_rules.h"
 
@@ -60,6 +63,66 @@ TEST(DepartmentSplit, HallsAnnouncedOnceNeverTheLeaderPeak) {
     EXPECT_EQ(check_special_hall_unlocks(host), (std::vector<std::string>{"外务堂", "执法堂"}));
     EXPECT_TRUE(host.sect.external_hall_unlocked);
     EXPECT_TRUE(check_special_hall_unlocks(host).empty());
-    EXPECT_EQ(fixed_department_split_plan().size(), 28u);
-    EXPECT_EQ(fixed_department_split_plan().back().member_count, 178);
+}
+
+// Every row of the split plan the recruitment placement follows, and its root order.
+TEST(DepartmentSplit, EveryPlanRow) {
+    struct Row {
+        int member_count;
+        const char* department;
+    } rows[] = {
+        {7, "外务堂"},   {16, "山门院"},  {22, "游历堂"},  {28, "探路台"},  {34, "执法堂"},
+        {41, "戒律院"},  {48, "巡山台"},  {53, "山门哨"},  {59, "传法堂"},  {66, "授道院"},
+        {72, "心法阁"},  {79, "演武场"},  {85, "事务堂"},  {92, "执事院"},  {98, "任务堂"},
+        {103, "悬榜台"}, {109, "内务堂"}, {116, "庶务院"}, {123, "百工坊"}, {129, "采办堂"},
+        {135, "藏经阁"}, {142, "典藏楼"}, {148, "秘法阁"}, {154, "传抄院"}, {160, "长老殿"},
+        {167, "议道院"}, {173, "护宗院"}, {178, "镇山阁"},
+    };
+    const auto& plan = fixed_department_split_plan();
+    ASSERT_EQ(plan.size(), std::size(rows));
+    for (size_t i = 0; i < plan.size(); ++i) {
+        EXPECT_EQ(plan[i].member_count, rows[i].member_count) << i;
+        EXPECT_EQ(plan[i].department, rows[i].department) << i;
+    }
+    EXPECT_EQ(fixed_recruit_root_order(),
+              (std::vector<std::string>{"外务堂", "执法堂", "传法堂", "事务堂", "内务堂", "藏经阁",
+                                        "长老殿"}));
+}
+
+// A bad edit of the plan is refused whole, naming the row, rather than steering recruits
+// toward a split that can never come.
+TEST(DepartmentSplit, MalformedPlanIsRefused) {
+    const Value packaged = platform::packaged_data_table(SPLIT_PLAN_TABLE_PATH);
+    const SplitPlanTable good = read_split_plan(packaged);
+    EXPECT_EQ(good.error, "");
+    EXPECT_EQ(good.plan.size(), 28u);
+
+    const auto row = [](Dict& t, int i) { return t.get_array("split_plan").get_dict(i); };
+    struct Case {
+        const char* what;
+        std::function<void(Dict&)> spoil;
+        const char* error;
+    } cases[] = {
+        {"no root order", [](Dict& t) { t.erase("recruit_root_order"); },
+         "no \"recruit_root_order\" list"},
+        {"a court in the root order",
+         [](Dict& t) { t.get_array("recruit_root_order").push_back("山门院"); },
+         "\"recruit_root_order\" names 山门院, which is not a root hall"},
+        {"no plan", [](Dict& t) { t.erase("split_plan"); }, "no \"split_plan\" rows"},
+        {"count not rising", [&](Dict& t) { row(t, 5).set("member_count", 34); },
+         "row 6 \"member_count\" is not a whole number above the row before"},
+        {"count as text", [&](Dict& t) { row(t, 0).set("member_count", "7"); },
+         "row 1 \"member_count\" is not a whole number above the row before"},
+        {"a leaf", [&](Dict& t) { row(t, 2).set("department", "迎客亭"); },
+         "row 3 names 迎客亭, which has nothing to split into"},
+        {"a split twice", [&](Dict& t) { row(t, 27).set("department", "外务堂"); },
+         "row 28 splits 外务堂 a second time"},
+    };
+    for (const Case& c : cases) {
+        Dict spoilt = packaged.as_dict().duplicate(true);
+        c.spoil(spoilt);
+        const SplitPlanTable t = read_split_plan(spoilt);
+        EXPECT_EQ(t.error, c.error) << c.what;
+        EXPECT_TRUE(t.plan.empty() && t.recruit_root_order.empty()) << c.what;
+    }
 }

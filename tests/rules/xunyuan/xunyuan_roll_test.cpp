@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
+#include <functional>
+
+#include "platform/packaged_data.h"
 #include "rules/xunyuan/xunyuan_test_host.h"
 #include "xunyuan/xunyuan_roll_rules.h"
 
@@ -50,6 +55,101 @@ TEST_F(XunyuanRollTest, TypeWeightsWithoutRepeatOrPityTerms) {
             total += weight;
         }
         EXPECT_NEAR(total, c.total, 1e-9);
+    }
+}
+
+// Every row of the type table: label, weight, the stage factors at stage index 1..4 and the
+// dao-heart slope with its floor and ceiling (a type without them stays at 1).
+TEST_F(XunyuanRollTest, EveryTypeRow) {
+    struct Row {
+        const char *id, *label;
+        double weight;
+        std::array<double, 4> stage;
+        double k, floor, ceiling;
+    } rows[] = {
+        {"gate_tales", "山门见闻", 24.0, {1.2, 0.95, 0.9, 0.85}, 0.55, 0.9, 1.14},
+        {"market_chance", "市井灵机", 11.0, {1.0, 1.0, 0.9, 0.85}, 0.55, 0.9, 1.14},
+        {"practice_insight", "修行感悟", 12.0, {1.1, 1.1, 1.0, 1.0}, 0.55, 0.9, 1.14},
+        {"dao_duel", "问道斗法", 14.0, {0.75, 1.0, 1.1, 1.15}, 0.35, 0.92, 1.09},
+        {"ill_omen", "厄运临门", 12.0, {0.35, 1.0, 1.0, 1.2}, -0.9, 0.78, 1.18},
+        {"secret_trace", "秘踪偶得", 9.0, {0.8, 1.0, 1.1, 1.1}, 1.2, 0.82, 1.3},
+        {"dao_echo", "道统余响", 4.0, {0.6, 0.8, 1.2, 1.3}, 1.2, 0.82, 1.3},
+        {"heaven_line", "天命一线", 0.45, {0.2, 0.4, 0.7, 1.0}, 1.6, 0.76, 1.4},
+        {"artifact_seed", "器胚入手", 5.0, {1, 1, 1, 1}, 0.35, 0.92, 1.09},
+        {"scripture_scroll", "经卷入怀", 5.0, {1, 1, 1, 1}, 0.35, 0.92, 1.09},
+        {"armor_guard", "护身灵甲", 2.8, {1, 1, 1, 1}, 0.35, 0.92, 1.09},
+        {"crown_spirit", "法冠承灵", 2.2, {1, 1, 1, 1}, 0.35, 0.92, 1.09},
+        {"heart_mirror_fate", "心镜照命", 2.0, {1, 1, 1, 1}, 0.35, 0.92, 1.09},
+        {"talisman_ward", "灵符镇厄", 1.7, {1, 1, 1, 1}, 0.35, 0.92, 1.09},
+        {"cloud_boots", "云履踏踪", 1.5, {1, 1, 1, 1}, 0.35, 0.92, 1.09},
+        {"personal_jade", "随身珍佩", 1.3, {1, 1, 1, 1}, 0.35, 0.92, 1.09},
+        {"gate_guest", "山门来客", 2.6, {1, 1, 1, 1}, 0.0, 1.0, 1.0},
+        {"hidden_return", "暗线回潮", 0.0, {1, 1, 1, 1}, 0.0, 1.0, 1.0},
+    };
+    const auto& defs = xunyuan_type_defs();
+    ASSERT_EQ(defs.size(), std::size(rows));
+    const int64_t stage_at[4] = {0, 5, 16, 32};  // sect stages of stage index 1..4
+    // The floors and ceilings lie partly beyond the dao heart's clamp, so read them as stored.
+    const XunyuanTypeTable table =
+        read_xunyuan_type_table(platform::packaged_data_table(XUNYUAN_TYPE_TABLE_PATH));
+    ASSERT_EQ(table.rows.size(), std::size(rows));
+    for (size_t i = 0; i < defs.size(); ++i) {
+        const Row& r = rows[i];
+        EXPECT_EQ(table.rows[i].stage_factors, r.stage) << r.id;
+        EXPECT_DOUBLE_EQ(table.rows[i].dao_heart_k, r.k) << r.id;
+        EXPECT_DOUBLE_EQ(table.rows[i].dao_heart_floor, r.floor) << r.id;
+        EXPECT_DOUBLE_EQ(table.rows[i].dao_heart_ceiling, r.ceiling) << r.id;
+        EXPECT_EQ(defs[i].id, r.id) << i;
+        EXPECT_EQ(defs[i].label, r.label) << r.id;
+        EXPECT_EQ(xunyuan_type_label(r.id), r.label) << r.id;
+        EXPECT_DOUBLE_EQ(defs[i].weight, r.weight) << r.id;
+        for (int s = 0; s < 4; ++s) {
+            Dict context{{"dao_heart_factor", 1.0},
+                         {"roster_count", 6},
+                         {"can_recruit", true},
+                         {"sect_stage", stage_at[s]}};
+            EXPECT_NEAR(xunyuan_type_context_multiplier(r.id, context), r.stage[s], 1e-12)
+                << r.id << " at stage index " << s + 1;
+        }
+        for (double f : {XUNYUAN_DAO_HEART_FACTOR_MIN, 0.9, 1.1, XUNYUAN_DAO_HEART_FACTOR_MAX}) {
+            Dict context{{"dao_heart_factor", f}};
+            EXPECT_NEAR(xunyuan_dao_heart_type_multiplier(r.id, context),
+                        std::clamp(1.0 + r.k * (f - 1.0), r.floor, r.ceiling), 1e-12)
+                << r.id << " at dao heart " << f;
+        }
+    }
+}
+
+// A bad edit of the type table is refused whole, naming the row.
+TEST_F(XunyuanRollTest, MalformedTypeTableIsRefused) {
+    const Value packaged = platform::packaged_data_table(XUNYUAN_TYPE_TABLE_PATH);
+    const XunyuanTypeTable good = read_xunyuan_type_table(packaged);
+    EXPECT_EQ(good.error, "");
+    EXPECT_EQ(good.rows.size(), 18u);
+
+    const auto row = [](Dict& t, int i) { return t.get_array("types").get_dict(i); };
+    struct Case {
+        const char* what;
+        std::function<void(Dict&)> spoil;
+        const char* error;
+    } cases[] = {
+        {"no rows", [](Dict& t) { t.erase("types"); }, "no \"types\" rows"},
+        {"no label", [&](Dict& t) { row(t, 2).erase("label"); }, "row 3 lacks an id or a label"},
+        {"an id twice", [&](Dict& t) { row(t, 9).set("id", "gate_tales"); },
+         "row 10: gate_tales a second time"},
+        {"weight as text", [&](Dict& t) { row(t, 7).set("weight", "0.45"); },
+         "row 8 \"weight\" is not a number of 0 or more"},
+        {"three stage factors", [&](Dict& t) { row(t, 4).get_array("stage_factors").pop_back(); },
+         "row 5 \"stage_factors\" is not four numbers of 0 or more"},
+        {"floor above ceiling", [&](Dict& t) { row(t, 5).get_dict("dao_heart").set("floor", 1.5); },
+         "row 6 \"dao_heart\" is not a slope with a floor up to its ceiling"},
+    };
+    for (const Case& c : cases) {
+        Dict spoilt = packaged.as_dict().duplicate(true);
+        c.spoil(spoilt);
+        const XunyuanTypeTable t = read_xunyuan_type_table(spoilt);
+        EXPECT_EQ(t.error, c.error) << c.what;
+        EXPECT_TRUE(t.rows.empty()) << c.what;
     }
 }
 
