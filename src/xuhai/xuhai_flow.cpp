@@ -64,12 +64,20 @@ xuhai_gear::XuhaiGearService* gear_service(shell::GameHost& game) {
 }
 
 // Resumes in the next frame, however early in this one it is asked (a task waiting for the
-// next frame from the frame's input runs again in the same frame's processing).
-detail::WaitAwaiter later_frame(SceneTree* tree) {
+// next frame from the frame's input runs again in the same frame's processing), and only in
+// one in which time passes: what it starts (a save that copies the month timer, the map's
+// building) then starts in the same frame however fast the machine finished the last one.
+// Work spread over frames that notes what it leaves takes `any_frame`, going on in the frames
+// of no time in which an automated run finishes it.
+detail::WaitAwaiter later_frame(SceneTree* tree, bool any_frame = false) {
     const uint64_t frame = tree->frame_count();
     WaitClock clock;
     clock.process_always = true;
-    return wait_until([tree, frame] { return tree->frame_count() > frame; }, clock);
+    return wait_until(
+        [tree, frame, any_frame] {
+            return tree->frame_count() > frame && (any_frame || tree->last_unscaled_delta() > 0);
+        },
+        clock);
 }
 
 Control* child_control(Node* parent, const std::string& path) {
@@ -517,12 +525,12 @@ Task<void> build_map_ahead(shell::GameHost& game, WeakRef<Control> dialog, Dict 
     screen->set_process_mode(ProcessMode::Disabled);
     ahead.map.hold(screen, screen);
     for (;;) {
-        co_await later_frame(game.get_tree());
+        co_await later_frame(game.get_tree(), true);
         if (ahead.map.screen() != screen) co_return;
         platform::FrameBudget budget(MAP_AHEAD_STEP_USEC);
         if (builder.step(budget)) break;
     }
-    co_await later_frame(game.get_tree());
+    co_await later_frame(game.get_tree(), true);
     if (ahead.map.screen() != screen) co_return;
     enemies::prepare_catalog();
     // Whole for the route it was built for: a run on another shows a map of its own.

@@ -70,8 +70,8 @@ const shell::GameFeature& game_feature() {
                 false;
             if (auto* flow = flow_of(game)) flow->reset_dialog_state();
         };
-        f.frame = [](shell::GameHost& game, double) {
-            if (auto* flow = flow_of(game)) flow->frame();
+        f.frame = [](shell::GameHost& game, double delta) {
+            if (auto* flow = flow_of(game)) flow->frame(delta);
         };
         return f;
     }();

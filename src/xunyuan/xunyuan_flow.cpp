@@ -284,7 +284,11 @@ void XunyuanFlow::reset_dialog_state() {
         battles->battle_host().set_pending_xunyuan_battle(Dict());
 }
 
-void XunyuanFlow::frame() {
+void XunyuanFlow::frame(double delta) {
+    // Not in the frames of no time in which an automated run finishes a frame's work (the
+    // loading's last, a screen drawn ahead): the dialog and its opening motion would start a
+    // frame ahead of a fast machine's, as the month clock would.
+    if (delta <= 0) return;
     Host& host = game_.host();
     if (host.screen_mode != ScreenMode::MAIN || game_.dialogs().depth() != 0 ||
         animation_running_ || game_.recruit_transition_running())

@@ -112,8 +112,8 @@ class XunyuanFlow : public battle::XunyuanFlowService,
     // The root was rebuilt: the running flags, the blocker and the settings draft go.
     void reset_dialog_state();
     // Each frame: an item decision or an encounter the save kept comes back once nothing
-    // else is open.
-    void frame();
+    // else is open, in a frame in which time passes.
+    void frame(double delta);
 
     // ---- the sequence's parts
     void show_xunyuan_entry_blocker();

@@ -26,6 +26,7 @@
 #include "treasury/host_treasury.h"
 #include "ui/dialog_stack.h"
 #include "xuhai/xuhai_enemy_catalog.h"
+#include "xuhai/xuhai_flow.h"
 #include "xuhai/xuhai_map_screen.h"
 #include "xuhai/xuhai_map_select_screen.h"
 #include "xuhai/xuhai_route_catalog.h"
@@ -168,6 +169,30 @@ TEST_F(XuhaiRunFeatureTest, AStartWhoseSaveFailsSpendsNoAttempt) {
 // The start (出航) is saved off its frame, and saved whole: a quit in the frame after it (the
 // quit save settles the waiting write) and a kill once its write is done (its answer not yet
 // given) both leave the attempt spent, the voyage on and the start counted for the tasks.
+// A checkpoint the run asks for the next frame waits for a frame in which time passes: in
+// the frames of no time an automated run gives a slow machine's unfinished work, the save
+// would start a frame early, and the autosave's scans (which a running save holds) keep
+// that frame's lead, so the months saved later differ from a fast machine's.
+TEST_F(XuhaiRunFeatureTest, ACheckpointForTheNextFrameWaitsForAFrameOfTime) {
+    start_new_game();
+    frames_until_saved();
+    shell::AuthenticatedSave reader(platform::real_file_system());
+    reader.set_user_root(platform::user_dir());
+    auto saved_mark = [&] {
+        shell::finish_gameplay_autosave(host(), true);
+        return reader.read_save(host().save_path).get_dict("state").get_int("checkpoint_mark", 0);
+    };
+    ASSERT_EQ(saved_mark(), 0);
+    state().set("checkpoint_mark", 1);
+    GameRunHost(game(), nullptr).request_gameplay_checkpoint();
+    SceneTree& tree = session->driver().tree();
+    for (int i = 0; i < 3; ++i) tree.step(0.0);
+    EXPECT_FALSE(host().persistence.gameplay_checkpoint_pending);
+    EXPECT_EQ(saved_mark(), 0) << "saved in a frame of no time";
+    tree.step(session->driver().frame_step());
+    EXPECT_EQ(saved_mark(), 1);
+}
+
 TEST_F(XuhaiRunFeatureTest, AStartIsSavedWholeByAQuitOrAKillRightAfterIt) {
     for (const bool quit : {true, false}) {
         SCOPED_TRACE(quit ? "a quit in the frame after" : "a kill once written");

@@ -344,6 +344,25 @@ TEST_F(XunyuanFlowTest, AnEncounterOpenAtAReloadComesBackAtItsPageWithItsTokenSp
     EXPECT_TRUE(state().get_dict("recruit_pending_offer").has("candidate"));
 }
 
+// An encounter the save kept comes back in a frame in which time passes: opened in the
+// frames of no time that finish the loading's last work, it and its opening motion ran a
+// frame ahead of a fast machine's.
+TEST_F(XunyuanFlowTest, AnEncounterTheSaveKeptComesBackOnlyInAFrameOfTime) {
+    state().set("aptitude_jade", 10);
+    tap("BottomTabs/XunyuanButton");
+    session->wait(2);
+    ASSERT_NE(dialog(), nullptr);
+    ASSERT_TRUE(shell::save_game(host()));
+    session->start(true);
+    session->run_until_loaded();
+    ASSERT_EQ(host().screen_mode, ScreenMode::MAIN);
+    ASSERT_EQ(dialog(), nullptr);
+    for (int i = 0; i < 3; ++i) session->driver().tree().step(0.0);
+    EXPECT_EQ(dialog(), nullptr) << "opened in a frame of no time";
+    session->frames(5);
+    EXPECT_NE(dialog(), nullptr);
+}
+
 // The popup keeps its layout's templates of every rarity for their places; their pictures
 // are let go, in the shared cache too (it kept every rarity's frame, 8 MB, in place of
 // pictures shown elsewhere), so of the other rarities' frames none comes alive.
