@@ -1,8 +1,52 @@
 #include "xunyuan/xunyuan_topup_rules.h"
 
 #include <algorithm>
+#include <cstdio>
+
+#include "platform/packaged_data.h"
 
 namespace veltmar::xunyuan {
+
+namespace {
+
+const std::vector<int64_t>& funds_by_tier() {
+    static const std::vector<int64_t> funds = [] {
+        AdFundsTierTable t =
+            read_xunyuan_ad_funds_tiers(platform::packaged_data_table(XUNYUAN_AD_FUNDS_TIER_PATH));
+        if (!t.error.empty())
+            std::fprintf(stderr, "ad supply: %s is malformed: %s\n", XUNYUAN_AD_FUNDS_TIER_PATH,
+                         t.error.c_str());
+        // A refused table supplies nothing rather than reading past its end.
+        if (t.funds.empty()) t.funds.assign(XUNYUAN_AD_FUNDS_TIER_COUNT, 0);
+        return std::move(t.funds);
+    }();
+    return funds;
+}
+
+}  // namespace
+
+AdFundsTierTable read_xunyuan_ad_funds_tiers(const Value& data) {
+    AdFundsTierTable out;
+    const Value* list = data.as_dict().find("funds_by_tier");
+    if (!list || !list->is_array() ||
+        list->as_array().size() != static_cast<size_t>(XUNYUAN_AD_FUNDS_TIER_COUNT)) {
+        out.error = "\"funds_by_tier\" is not one amount for each tier 0.." +
+                    std::to_string(XUNYUAN_AD_FUNDS_TIER_COUNT - 1);
+        return out;
+    }
+    int64_t last = 0;
+    for (const Value& v : list->as_array()) {
+        const std::string where = "tier " + std::to_string(out.funds.size());
+        if (!v.is_int() || v.as_int() < last) {
+            out.error = where + " is not a whole number at least the tier below";
+            break;
+        }
+        last = v.as_int();
+        out.funds.push_back(last);
+    }
+    if (!out.error.empty()) out.funds.clear();
+    return out;
+}
 
 bool is_supplied_resource(std::string_view key) {
     return key == "funds" || key == "recruit_jade" || key == "aptitude_jade";
@@ -16,15 +60,14 @@ std::string supplied_resource_name(std::string_view key) {
 }
 
 int xunyuan_ad_funds_tier_for_small_level(int64_t step) {
-    constexpr int64_t tiers = static_cast<int64_t>(XUNYUAN_AD_FUNDS_REWARD_TIERS.size());
+    constexpr int64_t tiers = XUNYUAN_AD_FUNDS_TIER_COUNT;
     if (tiers <= 1) return 0;
     const int64_t s = std::clamp<int64_t>(step, 0, 218);
     return static_cast<int>(std::min<int64_t>(tiers - 1, s * tiers / 219));
 }
 
 int64_t xunyuan_ad_funds_reward_for_small_level(int64_t step) {
-    return XUNYUAN_AD_FUNDS_REWARD_TIERS[static_cast<size_t>(
-        xunyuan_ad_funds_tier_for_small_level(step))];
+    return funds_by_tier()[static_cast<size_t>(xunyuan_ad_funds_tier_for_small_level(step))];
 }
 
 int64_t xunyuan_ad_resource_reward(std::string_view key, int64_t strongest_step) {

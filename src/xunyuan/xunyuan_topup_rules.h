@@ -8,13 +8,16 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "core/value.h"
 
 namespace veltmar::xunyuan {
 
-inline constexpr std::array<int64_t, 20> XUNYUAN_AD_FUNDS_REWARD_TIERS = {
-    100000,   120000,   150000,   200000,   300000,   500000,  1000000,
-    1500000,  2200000,  3000000,  4500000,  6000000,  7500000, 10000000,
-    12000000, 15000000, 18000000, 22000000, 26000000, 30000000};
+// The funds of each tier come from assets/data/xunyuan_ad_funds_tiers.json, read once; a
+// malformed file is reported on stderr and supplies no funds.
+inline constexpr const char* XUNYUAN_AD_FUNDS_TIER_PATH = "data/xunyuan_ad_funds_tiers.json";
+inline constexpr int64_t XUNYUAN_AD_FUNDS_TIER_COUNT = 20;
 inline constexpr int64_t XUNYUAN_AD_TOKEN_REWARD = 200;
 inline constexpr int64_t XUNYUAN_AD_JADE_REWARD = 100;
 
@@ -22,6 +25,13 @@ inline constexpr int64_t XUNYUAN_AD_JADE_REWARD = 100;
 bool is_supplied_resource(std::string_view key);
 // 灵石, 玄晶, 宗门令 (the key itself otherwise).
 std::string supplied_resource_name(std::string_view key);
+
+struct AdFundsTierTable {
+    std::vector<int64_t> funds;  // by tier 0..19
+    std::string error;  // empty when every tier read; else what is wrong, and `funds` is empty
+};
+// One whole number per tier, never falling from one tier to the next.
+AdFundsTierTable read_xunyuan_ad_funds_tiers(const Value& data);
 
 int xunyuan_ad_funds_tier_for_small_level(int64_t step);
 int64_t xunyuan_ad_funds_reward_for_small_level(int64_t step);

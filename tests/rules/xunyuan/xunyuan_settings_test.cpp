@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "core/utf8.h"
 #include "people/cultivation_rules.h"
+#include "platform/packaged_data.h"
 #include "rules/xunyuan/xunyuan_flow_test_host.h"
 #include "xunyuan/xunyuan_result_rules.h"
 #include "xunyuan/xunyuan_settings_rules.h"
@@ -179,6 +182,55 @@ TEST(XunyuanTopUpTest, SupplyByResourceAndTier) {
     EXPECT_TRUE(is_supplied_resource("aptitude_jade"));
     EXPECT_FALSE(is_supplied_resource("formation_stone"));
     EXPECT_EQ(supplied_resource_name("recruit_jade"), "玄晶");
+}
+
+// Every tier of the funds supply: its first and last step and the amount either pays.
+TEST(XunyuanTopUpTest, EveryFundsTierRow) {
+    struct Row {
+        int64_t first, last, funds;
+    } rows[] = {
+        {0, 10, 100000},      {11, 21, 120000},     {22, 32, 150000},     {33, 43, 200000},
+        {44, 54, 300000},     {55, 65, 500000},     {66, 76, 1000000},    {77, 87, 1500000},
+        {88, 98, 2200000},    {99, 109, 3000000},   {110, 120, 4500000},  {121, 131, 6000000},
+        {132, 142, 7500000},  {143, 153, 10000000}, {154, 164, 12000000}, {165, 175, 15000000},
+        {176, 186, 18000000}, {187, 197, 22000000}, {198, 208, 26000000}, {209, 218, 30000000},
+    };
+    ASSERT_EQ(std::size(rows), static_cast<size_t>(XUNYUAN_AD_FUNDS_TIER_COUNT));
+    for (int tier = 0; tier < XUNYUAN_AD_FUNDS_TIER_COUNT; ++tier) {
+        const Row& r = rows[tier];
+        for (int64_t step : {r.first, r.last}) {
+            EXPECT_EQ(xunyuan_ad_funds_tier_for_small_level(step), tier) << step;
+            EXPECT_EQ(xunyuan_ad_funds_reward_for_small_level(step), r.funds) << step;
+        }
+    }
+}
+
+// A bad edit of the funds tiers is refused whole rather than paying a tier a neighbour's amount.
+TEST(XunyuanTopUpTest, MalformedFundsTierTableIsRefused) {
+    const Value packaged = platform::packaged_data_table(XUNYUAN_AD_FUNDS_TIER_PATH);
+    EXPECT_EQ(read_xunyuan_ad_funds_tiers(packaged).error, "");
+    struct Case {
+        const char* what;
+        std::function<void(Array&)> spoil;
+        const char* error;
+    } cases[] = {
+        {"a tier short", [](Array& v) { v.pop_back(); },
+         "\"funds_by_tier\" is not one amount for each tier 0..19"},
+        {"a tier more", [](Array& v) { v.push_back(40000000); },
+         "\"funds_by_tier\" is not one amount for each tier 0..19"},
+        {"a falling tier", [](Array& v) { v.set(7, 900000); },
+         "tier 7 is not a whole number at least the tier below"},
+        {"an amount as text", [](Array& v) { v.set(2, "150000"); },
+         "tier 2 is not a whole number at least the tier below"},
+    };
+    for (const Case& c : cases) {
+        Dict spoilt = packaged.as_dict().duplicate(true);
+        Array funds = spoilt.get_array("funds_by_tier");
+        c.spoil(funds);
+        const AdFundsTierTable t = read_xunyuan_ad_funds_tiers(spoilt);
+        EXPECT_EQ(t.error, c.error) << c.what;
+        EXPECT_TRUE(t.funds.empty()) << c.what;
+    }
 }
 
 }  // namespace
