@@ -20,6 +20,7 @@
 #include "people/fixed_talent_rules.h"
 #include "people/person_rules.h"
 #include "people/portrait_rules.h"
+#include "platform/packaged_data.h"
 
 namespace veltmar::battle {
 
@@ -33,6 +34,46 @@ constexpr const char* FEMALE_NAMES[20] = {"苏晚棠", "叶扶青", "顾听澜",
                                           "楚问幽", "洛清寒", "沈照月", "谢云岚", "裴青萝",
                                           "纪明霜", "江晚晴", "秦若水", "萧含烟", "周灵素",
                                           "陆知微", "石映雪", "韩清歌", "林月白", "程疏影"};
+
+// One whole number per progression level, each above the level below.
+EnemyLevelTable read_level_list(const Value& data, const char* key) {
+    EnemyLevelTable out;
+    const Value* list = data.as_dict().find(key);
+    if (!list || !list->is_array() ||
+        list->as_array().size() != static_cast<size_t>(ENEMY_PROGRESSION_LEVELS)) {
+        out.error = std::string("\"") + key + "\" is not one value for each level 1.." +
+                    std::to_string(ENEMY_PROGRESSION_LEVELS);
+        return out;
+    }
+    int64_t last = 0;
+    for (const Value& v : list->as_array()) {
+        const std::string where =
+            std::string(key) + " level " + std::to_string(out.values.size() + 1);
+        if (!v.is_int() || v.as_int() <= last) {
+            out.error = where + " is not a whole number above the level below";
+            break;
+        }
+        last = v.as_int();
+        out.values.push_back(last);
+    }
+    if (!out.error.empty()) out.values.clear();
+    return out;
+}
+
+std::vector<int64_t> packaged_level_list(EnemyLevelTable (*read)(const Value&)) {
+    EnemyLevelTable t = read(platform::packaged_data_table(ENEMY_PROGRESSION_PATH));
+    if (!t.error.empty())
+        std::fprintf(stderr, "enemy progression: %s is malformed: %s\n", ENEMY_PROGRESSION_PATH,
+                     t.error.c_str());
+    // A refused table gives zeros rather than reading past its end.
+    if (t.values.empty()) t.values.assign(ENEMY_PROGRESSION_LEVELS, 0);
+    return std::move(t.values);
+}
+
+const std::vector<int64_t>& member_counts() {
+    static const std::vector<int64_t> values = packaged_level_list(read_enemy_member_counts);
+    return values;
+}
 
 std::string trim(const std::string& s) {
     size_t b = s.find_first_not_of(" \t\r\n");
@@ -55,6 +96,10 @@ int64_t artifact_index_for_actor(int64_t registry_no, const std::string& identit
 
 // ---- enemy progression ------------------------------------------------------------------------
 
+EnemyLevelTable read_enemy_member_counts(const Value& data) {
+    return read_level_list(data, "member_counts");
+}
+
 int64_t EnemyTeamProgression::level_for_realm(int64_t realm, int64_t sublevel) {
     int64_t tier = clamp_factory_realm(realm);
     int64_t level = tier * 2 + 1;
@@ -63,7 +108,7 @@ int64_t EnemyTeamProgression::level_for_realm(int64_t realm, int64_t sublevel) {
 }
 
 int64_t EnemyTeamProgression::members(int64_t level) {
-    return MEMBER_COUNTS[std::clamp<int64_t>(level, 1, 16) - 1];
+    return member_counts()[static_cast<size_t>(std::clamp<int64_t>(level, 1, 16) - 1)];
 }
 
 int64_t EnemyTeamProgression::formation_tier_for_count(int64_t count) {

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "core/value.h"
 
@@ -13,10 +14,19 @@ namespace veltmar::battle {
 
 class BattleHost;
 
+// The tables by enemy progression level 1..16 come from assets/data/enemy_progression.json,
+// each read once; a malformed one is reported on stderr and gives zeros.
+inline constexpr const char* ENEMY_PROGRESSION_PATH = "data/enemy_progression.json";
+inline constexpr int ENEMY_PROGRESSION_LEVELS = 16;
+struct EnemyLevelTable {
+    std::vector<int64_t> values;  // by level 1..16
+    std::string error;  // empty when every level read; else what is wrong, and `values` is empty
+};
+// "member_counts": the team size of each level, rising from one level to the next.
+EnemyLevelTable read_enemy_member_counts(const Value& data);
+
 // Team sizes and formation tiers of enemy progression levels 1..16.
 struct EnemyTeamProgression {
-    static constexpr int MEMBER_COUNTS[16] = {2,  3,  4,  6,  7,  10, 11, 15,
-                                              16, 21, 24, 31, 34, 38, 42, 49};
     static int64_t level_for_realm(int64_t realm, int64_t sublevel);
     static int64_t members(int64_t level);
     static int64_t formation_tier_for_count(int64_t count);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <vector>
 
 #include "battle/battle_actor_balance_rules.h"
@@ -9,6 +10,7 @@
 #include "battle/sect_battle_system_rules.h"
 #include "battle_test_host.h"
 #include "core/int_math.h"
+#include "platform/packaged_data.h"
 
 using namespace veltmar;
 using namespace veltmar::battle;
@@ -212,6 +214,55 @@ TEST(EnemyTeams, ProgressionHelpersAndNames) {
     std::vector<int64_t> tiers;
     for (int64_t s = 0; s < 5; ++s) tiers.push_back(F::enemy_dharma_tier(raider, 3, s, 5, true));
     EXPECT_EQ(tiers, (std::vector<int64_t>{3, 1, 1, 0, 0}));
+}
+
+// Every row of the tables by progression level 1..16: the team size (levels outside clamp).
+TEST(EnemyTeams, EveryProgressionLevelRow) {
+    struct Row {
+        int64_t level, members;
+    } rows[] = {
+        {1, 2},  {2, 3},   {3, 4},   {4, 6},   {5, 7},   {6, 10},  {7, 11},  {8, 15},
+        {9, 16}, {10, 21}, {11, 24}, {12, 31}, {13, 34}, {14, 38}, {15, 42}, {16, 49},
+    };
+    ASSERT_EQ(std::size(rows), static_cast<size_t>(ENEMY_PROGRESSION_LEVELS));
+    for (const Row& r : rows)
+        EXPECT_EQ(EnemyTeamProgression::members(r.level), r.members) << r.level;
+    EXPECT_EQ(EnemyTeamProgression::members(0), 2);
+    EXPECT_EQ(EnemyTeamProgression::members(17), 49);
+}
+
+// A bad edit of a progression table is refused whole, naming the table and the level.
+TEST(EnemyTeams, MalformedProgressionTableIsRefused) {
+    const Value packaged = platform::packaged_data_table(ENEMY_PROGRESSION_PATH);
+    using Read = EnemyLevelTable (*)(const Value&);
+    struct Case {
+        const char* what;
+        Read read;
+        const char* key;
+        std::function<void(Array&)> spoil;
+        const char* error;
+    } cases[] = {
+        {"a level short", read_enemy_member_counts, "member_counts", [](Array& v) { v.pop_back(); },
+         "\"member_counts\" is not one value for each level 1..16"},
+        {"a level more", read_enemy_member_counts, "member_counts",
+         [](Array& v) { v.push_back(60); },
+         "\"member_counts\" is not one value for each level 1..16"},
+        {"a level as large as the one below", read_enemy_member_counts, "member_counts",
+         [](Array& v) { v.set(8, 15); },
+         "member_counts level 9 is not a whole number above the level below"},
+        {"a size as text", read_enemy_member_counts, "member_counts",
+         [](Array& v) { v.set(0, "2"); },
+         "member_counts level 1 is not a whole number above the level below"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(c.read(packaged).error, "") << c.key;
+        Dict spoilt = packaged.as_dict().duplicate(true);
+        Array values = spoilt.get_array(c.key);
+        c.spoil(values);
+        const EnemyLevelTable t = c.read(spoilt);
+        EXPECT_EQ(t.error, c.error) << c.what;
+        EXPECT_TRUE(t.values.empty()) << c.what;
+    }
 }
 
 TEST(ActorBalance, HashesTiersAndPreparation) {
