@@ -75,6 +75,11 @@ const std::vector<int64_t>& member_counts() {
     return values;
 }
 
+const std::vector<int64_t>& sect_formation_levels() {
+    static const std::vector<int64_t> values = packaged_level_list(read_sect_formation_levels);
+    return values;
+}
+
 std::string trim(const std::string& s) {
     size_t b = s.find_first_not_of(" \t\r\n");
     if (b == std::string::npos) return {};
@@ -98,6 +103,10 @@ int64_t artifact_index_for_actor(int64_t registry_no, const std::string& identit
 
 EnemyLevelTable read_enemy_member_counts(const Value& data) {
     return read_level_list(data, "member_counts");
+}
+
+EnemyLevelTable read_sect_formation_levels(const Value& data) {
+    return read_level_list(data, "sect_formation_levels");
 }
 
 int64_t EnemyTeamProgression::level_for_realm(int64_t realm, int64_t sublevel) {
@@ -367,8 +376,9 @@ int64_t SectBattleRunFactory::enemy_formation_level(const Dict& rival, int64_t s
     if (!is_catalog_rival(rival))
         return std::clamp<int64_t>(rival.get_int("formation_level", 1), 1, 200);
     int64_t i = enemy_progression_level(rival) - 1;
-    int64_t base = SECT_FORMATION_LEVELS[i];
-    int64_t ceiling = i < 15 ? SECT_FORMATION_LEVELS[i + 1] - 1 : 200;
+    const std::vector<int64_t>& levels = sect_formation_levels();
+    int64_t base = levels[static_cast<size_t>(i)];
+    int64_t ceiling = i < 15 ? levels[static_cast<size_t>(i) + 1] - 1 : 200;
     return std::min(ceiling, base + 5 * std::max<int64_t>(0, stage_index));
 }
 

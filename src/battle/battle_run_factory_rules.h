@@ -24,6 +24,9 @@ struct EnemyLevelTable {
 };
 // "member_counts": the team size of each level, rising from one level to the next.
 EnemyLevelTable read_enemy_member_counts(const Value& data);
+// "sect_formation_levels": the base formation level of catalogue rivals of each level, rising so
+// a level's ceiling (the next base less one) stays at or above its base.
+EnemyLevelTable read_sect_formation_levels(const Value& data);
 
 // Team sizes and formation tiers of enemy progression levels 1..16.
 struct EnemyTeamProgression {
@@ -33,8 +36,6 @@ struct EnemyTeamProgression {
 };
 
 struct SectBattleRunFactory {
-    static constexpr int SECT_FORMATION_LEVELS[16] = {5,  10, 15, 20, 25, 35,  40,  50,
-                                                      55, 65, 70, 80, 90, 100, 110, 120};
     static constexpr const char* FORMATION_NAMES_BY_TIER[8] = {
         "聚气阵", "离火阵", "四象阵", "镇魔阵", "九宫阵", "星河大阵", "诛天古阵", "归墟阵"};
     static constexpr double TREASURE_BOSS_WORLD_SCALE[8] = {1.0, 1.5, 0.8, 1.0, 1.3, 1.5, 1.1, 1.0};

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <vector>
 
@@ -216,17 +217,33 @@ TEST(EnemyTeams, ProgressionHelpersAndNames) {
     EXPECT_EQ(tiers, (std::vector<int64_t>{3, 1, 1, 0, 0}));
 }
 
-// Every row of the tables by progression level 1..16: the team size (levels outside clamp).
+// Every row of the tables by progression level 1..16: the team size (levels outside clamp) and
+// a catalogue rival's base formation level, which five a stage raises up to the next base less
+// one (200 at the last level).
 TEST(EnemyTeams, EveryProgressionLevelRow) {
     struct Row {
-        int64_t level, members;
+        int64_t level, members, formation_base;
     } rows[] = {
-        {1, 2},  {2, 3},   {3, 4},   {4, 6},   {5, 7},   {6, 10},  {7, 11},  {8, 15},
-        {9, 16}, {10, 21}, {11, 24}, {12, 31}, {13, 34}, {14, 38}, {15, 42}, {16, 49},
+        {1, 2, 5},    {2, 3, 10},    {3, 4, 15},    {4, 6, 20},    {5, 7, 25},   {6, 10, 35},
+        {7, 11, 40},  {8, 15, 50},   {9, 16, 55},   {10, 21, 65},  {11, 24, 70}, {12, 31, 80},
+        {13, 34, 90}, {14, 38, 100}, {15, 42, 110}, {16, 49, 120},
     };
     ASSERT_EQ(std::size(rows), static_cast<size_t>(ENEMY_PROGRESSION_LEVELS));
-    for (const Row& r : rows)
+    Dict rival = SectBattleCatalog::rival_by_id("flying_sword_01").duplicate(true);
+    for (size_t i = 0; i < std::size(rows); ++i) {
+        const Row& r = rows[i];
         EXPECT_EQ(EnemyTeamProgression::members(r.level), r.members) << r.level;
+        // Realm 0 holds levels 1 and 2, each later realm two more: its first and last sublevel.
+        const int64_t realm = r.level <= 2 ? 0 : (r.level - 1) / 2;
+        rival.set("realm_index", realm);
+        rival.set("sublevel_index", r.level % 2 == 1 ? 0 : 9);
+        ASSERT_EQ(F::enemy_progression_level(rival), r.level);
+        const int64_t ceiling = i + 1 < std::size(rows) ? rows[i + 1].formation_base - 1 : 200;
+        EXPECT_EQ(F::enemy_formation_level(rival, 0), r.formation_base) << r.level;
+        EXPECT_EQ(F::enemy_formation_level(rival, 1), std::min(ceiling, r.formation_base + 5))
+            << r.level;
+        EXPECT_EQ(F::enemy_formation_level(rival, 40), ceiling) << r.level;
+    }
     EXPECT_EQ(EnemyTeamProgression::members(0), 2);
     EXPECT_EQ(EnemyTeamProgression::members(17), 49);
 }
@@ -253,6 +270,15 @@ TEST(EnemyTeams, MalformedProgressionTableIsRefused) {
         {"a size as text", read_enemy_member_counts, "member_counts",
          [](Array& v) { v.set(0, "2"); },
          "member_counts level 1 is not a whole number above the level below"},
+        {"no formation levels", read_sect_formation_levels, "sect_formation_levels",
+         [](Array& v) { v.clear(); },
+         "\"sect_formation_levels\" is not one value for each level 1..16"},
+        {"a falling formation level", read_sect_formation_levels, "sect_formation_levels",
+         [](Array& v) { v.set(12, 75); },
+         "sect_formation_levels level 13 is not a whole number above the level below"},
+        {"a fractional formation level", read_sect_formation_levels, "sect_formation_levels",
+         [](Array& v) { v.set(5, 35.5); },
+         "sect_formation_levels level 6 is not a whole number above the level below"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(c.read(packaged).error, "") << c.key;
