@@ -26,10 +26,46 @@ namespace veltmar::battle {
 
 namespace {
 
-constexpr const char* MALE_NAMES[20] = {"陆承锋", "石镇川", "韩照野", "沈凌风", "岳沉关",
-                                        "洛观星", "楚问幽", "顾玄礼", "闻长青", "谢临渊",
-                                        "裴照川", "纪云舟", "江问岳", "秦砚秋", "萧景澜",
-                                        "周怀真", "宁远山", "苏明河", "林守一", "程北辰"};
+// Twenty names, none empty and none twice within the list.
+EnemyNameTable read_name_list(const Value& data, const char* key) {
+    EnemyNameTable out;
+    const Value* list = data.as_dict().find(key);
+    if (!list || !list->is_array() ||
+        list->as_array().size() != static_cast<size_t>(FIXED_ENEMY_NAME_COUNT)) {
+        out.error = std::string("\"") + key + "\" is not " +
+                    std::to_string(FIXED_ENEMY_NAME_COUNT) + " names";
+        return out;
+    }
+    for (const Value& v : list->as_array()) {
+        const std::string where =
+            std::string(key) + " name " + std::to_string(out.names.size() + 1);
+        const std::string name = v.is_string() ? v.as_string() : std::string();
+        if (name.empty() ||
+            std::find(out.names.begin(), out.names.end(), name) != out.names.end()) {
+            out.error = where + " is empty or stands a second time";
+            break;
+        }
+        out.names.push_back(name);
+    }
+    if (!out.error.empty()) out.names.clear();
+    return out;
+}
+
+std::vector<std::string> packaged_name_list(EnemyNameTable (*read)(const Value&)) {
+    EnemyNameTable t = read(platform::packaged_data_table(FIXED_ENEMY_NAMES_PATH));
+    if (!t.error.empty())
+        std::fprintf(stderr, "enemy names: %s is malformed: %s\n", FIXED_ENEMY_NAMES_PATH,
+                     t.error.c_str());
+    // A refused list names nobody rather than reading past its end.
+    if (t.names.empty()) t.names.assign(FIXED_ENEMY_NAME_COUNT, std::string());
+    return std::move(t.names);
+}
+
+const std::vector<std::string>& fixed_male_names() {
+    static const std::vector<std::string> names = packaged_name_list(read_fixed_male_enemy_names);
+    return names;
+}
+
 constexpr const char* FEMALE_NAMES[20] = {"苏晚棠", "叶扶青", "顾听澜", "白知遥", "宁照水",
                                           "楚问幽", "洛清寒", "沈照月", "谢云岚", "裴青萝",
                                           "纪明霜", "江晚晴", "秦若水", "萧含烟", "周灵素",
@@ -100,6 +136,10 @@ int64_t artifact_index_for_actor(int64_t registry_no, const std::string& identit
 }  // namespace
 
 // ---- enemy progression ------------------------------------------------------------------------
+
+EnemyNameTable read_fixed_male_enemy_names(const Value& data) {
+    return read_name_list(data, "male_names");
+}
 
 EnemyLevelTable read_enemy_member_counts(const Value& data) {
     return read_level_list(data, "member_counts");
@@ -419,7 +459,7 @@ void SectBattleRunFactory::apply_enemy_challenge_profile(BattleHost& host, Dict 
 std::string SectBattleRunFactory::fixed_enemy_name(int64_t catalog_index, int64_t slot,
                                                    const std::string& gender) {
     int64_t i = ((catalog_index * 5 + slot) % 20 + 20) % 20;
-    return gender == "女" ? FEMALE_NAMES[i] : MALE_NAMES[i];
+    return gender == "女" ? FEMALE_NAMES[i] : fixed_male_names()[static_cast<size_t>(i)];
 }
 
 int64_t SectBattleRunFactory::rival_base_step(const Dict& rival) {

@@ -28,6 +28,17 @@ EnemyLevelTable read_enemy_member_counts(const Value& data);
 // a level's ceiling (the next base less one) stays at or above its base.
 EnemyLevelTable read_sect_formation_levels(const Value& data);
 
+// The names of catalogue rivals' enemies come from assets/data/fixed_enemy_names.json, each list
+// read once; a malformed one is reported on stderr and names nobody.
+inline constexpr const char* FIXED_ENEMY_NAMES_PATH = "data/fixed_enemy_names.json";
+inline constexpr int FIXED_ENEMY_NAME_COUNT = 20;
+struct EnemyNameTable {
+    std::vector<std::string> names;
+    std::string error;  // empty when every name read; else what is wrong, and `names` is empty
+};
+// "male_names": twenty names, none empty and none twice.
+EnemyNameTable read_fixed_male_enemy_names(const Value& data);
+
 // Team sizes and formation tiers of enemy progression levels 1..16.
 struct EnemyTeamProgression {
     static int64_t level_for_realm(int64_t realm, int64_t sublevel);

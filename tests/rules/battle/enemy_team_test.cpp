@@ -291,6 +291,51 @@ TEST(EnemyTeams, MalformedProgressionTableIsRefused) {
     }
 }
 
+// Every fixed enemy name in its order: catalogue index 0 names slot i with name i, and each
+// later catalogue index starts five names on.
+TEST(EnemyTeams, EveryFixedEnemyNameRow) {
+    const char* male[] = {"陆承锋", "石镇川", "韩照野", "沈凌风", "岳沉关", "洛观星", "楚问幽",
+                          "顾玄礼", "闻长青", "谢临渊", "裴照川", "纪云舟", "江问岳", "秦砚秋",
+                          "萧景澜", "周怀真", "宁远山", "苏明河", "林守一", "程北辰"};
+    ASSERT_EQ(std::size(male), static_cast<size_t>(FIXED_ENEMY_NAME_COUNT));
+    for (int64_t i = 0; i < FIXED_ENEMY_NAME_COUNT; ++i) {
+        EXPECT_EQ(F::fixed_enemy_name(0, i, "男"), male[i]) << i;
+        EXPECT_EQ(F::fixed_enemy_name(3, i, "男"), male[(i + 15) % 20]) << i;
+    }
+}
+
+// A bad edit of a name list is refused whole, naming the list and the place.
+TEST(EnemyTeams, MalformedFixedEnemyNamesAreRefused) {
+    const Value packaged = platform::packaged_data_table(FIXED_ENEMY_NAMES_PATH);
+    using Read = EnemyNameTable (*)(const Value&);
+    struct Case {
+        const char* what;
+        Read read;
+        const char* key;
+        std::function<void(Array&)> spoil;
+        const char* error;
+    } cases[] = {
+        {"a name short", read_fixed_male_enemy_names, "male_names", [](Array& v) { v.pop_back(); },
+         "\"male_names\" is not 20 names"},
+        {"an empty name", read_fixed_male_enemy_names, "male_names", [](Array& v) { v.set(4, ""); },
+         "male_names name 5 is empty or stands a second time"},
+        {"a name twice", read_fixed_male_enemy_names, "male_names",
+         [](Array& v) { v.set(11, "陆承锋"); },
+         "male_names name 12 is empty or stands a second time"},
+        {"a name as a number", read_fixed_male_enemy_names, "male_names",
+         [](Array& v) { v.set(0, 7); }, "male_names name 1 is empty or stands a second time"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(c.read(packaged).error, "") << c.key;
+        Dict spoilt = packaged.as_dict().duplicate(true);
+        Array names = spoilt.get_array(c.key);
+        c.spoil(names);
+        const EnemyNameTable t = c.read(spoilt);
+        EXPECT_EQ(t.error, c.error) << c.what;
+        EXPECT_TRUE(t.names.empty()) << c.what;
+    }
+}
+
 TEST(ActorBalance, HashesTiersAndPreparation) {
     using B = BattleActorBalance;
     EXPECT_EQ(B::stable_hash(""), 5381);
