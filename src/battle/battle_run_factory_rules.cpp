@@ -66,10 +66,10 @@ const std::vector<std::string>& fixed_male_names() {
     return names;
 }
 
-constexpr const char* FEMALE_NAMES[20] = {"苏晚棠", "叶扶青", "顾听澜", "白知遥", "宁照水",
-                                          "楚问幽", "洛清寒", "沈照月", "谢云岚", "裴青萝",
-                                          "纪明霜", "江晚晴", "秦若水", "萧含烟", "周灵素",
-                                          "陆知微", "石映雪", "韩清歌", "林月白", "程疏影"};
+const std::vector<std::string>& fixed_female_names() {
+    static const std::vector<std::string> names = packaged_name_list(read_fixed_female_enemy_names);
+    return names;
+}
 
 // One whole number per progression level, each above the level below.
 EnemyLevelTable read_level_list(const Value& data, const char* key) {
@@ -139,6 +139,10 @@ int64_t artifact_index_for_actor(int64_t registry_no, const std::string& identit
 
 EnemyNameTable read_fixed_male_enemy_names(const Value& data) {
     return read_name_list(data, "male_names");
+}
+
+EnemyNameTable read_fixed_female_enemy_names(const Value& data) {
+    return read_name_list(data, "female_names");
 }
 
 EnemyLevelTable read_enemy_member_counts(const Value& data) {
@@ -459,7 +463,7 @@ void SectBattleRunFactory::apply_enemy_challenge_profile(BattleHost& host, Dict 
 std::string SectBattleRunFactory::fixed_enemy_name(int64_t catalog_index, int64_t slot,
                                                    const std::string& gender) {
     int64_t i = ((catalog_index * 5 + slot) % 20 + 20) % 20;
-    return gender == "女" ? FEMALE_NAMES[i] : fixed_male_names()[static_cast<size_t>(i)];
+    return (gender == "女" ? fixed_female_names() : fixed_male_names())[static_cast<size_t>(i)];
 }
 
 int64_t SectBattleRunFactory::rival_base_step(const Dict& rival) {

@@ -38,6 +38,8 @@ struct EnemyNameTable {
 };
 // "male_names": twenty names, none empty and none twice.
 EnemyNameTable read_fixed_male_enemy_names(const Value& data);
+// "female_names" likewise (a name may stand in both lists).
+EnemyNameTable read_fixed_female_enemy_names(const Value& data);
 
 // Team sizes and formation tiers of enemy progression levels 1..16.
 struct EnemyTeamProgression {

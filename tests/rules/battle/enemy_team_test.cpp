@@ -297,10 +297,16 @@ TEST(EnemyTeams, EveryFixedEnemyNameRow) {
     const char* male[] = {"陆承锋", "石镇川", "韩照野", "沈凌风", "岳沉关", "洛观星", "楚问幽",
                           "顾玄礼", "闻长青", "谢临渊", "裴照川", "纪云舟", "江问岳", "秦砚秋",
                           "萧景澜", "周怀真", "宁远山", "苏明河", "林守一", "程北辰"};
+    const char* female[] = {"苏晚棠", "叶扶青", "顾听澜", "白知遥", "宁照水", "楚问幽", "洛清寒",
+                            "沈照月", "谢云岚", "裴青萝", "纪明霜", "江晚晴", "秦若水", "萧含烟",
+                            "周灵素", "陆知微", "石映雪", "韩清歌", "林月白", "程疏影"};
     ASSERT_EQ(std::size(male), static_cast<size_t>(FIXED_ENEMY_NAME_COUNT));
+    ASSERT_EQ(std::size(female), static_cast<size_t>(FIXED_ENEMY_NAME_COUNT));
     for (int64_t i = 0; i < FIXED_ENEMY_NAME_COUNT; ++i) {
         EXPECT_EQ(F::fixed_enemy_name(0, i, "男"), male[i]) << i;
         EXPECT_EQ(F::fixed_enemy_name(3, i, "男"), male[(i + 15) % 20]) << i;
+        EXPECT_EQ(F::fixed_enemy_name(0, i, "女"), female[i]) << i;
+        EXPECT_EQ(F::fixed_enemy_name(3, i, "女"), female[(i + 15) % 20]) << i;
     }
 }
 
@@ -324,6 +330,11 @@ TEST(EnemyTeams, MalformedFixedEnemyNamesAreRefused) {
          "male_names name 12 is empty or stands a second time"},
         {"a name as a number", read_fixed_male_enemy_names, "male_names",
          [](Array& v) { v.set(0, 7); }, "male_names name 1 is empty or stands a second time"},
+        {"no female names", read_fixed_female_enemy_names, "female_names",
+         [](Array& v) { v.clear(); }, "\"female_names\" is not 20 names"},
+        {"a female name twice", read_fixed_female_enemy_names, "female_names",
+         [](Array& v) { v.set(19, "叶扶青"); },
+         "female_names name 20 is empty or stands a second time"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(c.read(packaged).error, "") << c.key;
