@@ -1,6 +1,7 @@
 #include "xunyuan_catalog/xunyuan_nonhuman_rules.h"
 
 #include <algorithm>
+#include <cstdio>
 
 #include "platform/packaged_data.h"
 #include "xunyuan_catalog/xunyuan_human_identity_rules.h"
@@ -71,9 +72,49 @@ bool entry_names(const std::string& entry, const std::string& name) {
 
 }  // namespace
 
+EventCharacterTable read_nonhuman_event_characters(const Value& data) {
+    EventCharacterTable out;
+    std::string& error = out.error;
+    const Value* rows = data.as_dict().find("event_characters");
+    if (!rows || !rows->is_array() || rows->as_array().empty())
+        error = "no \"event_characters\" rows";
+    for (const Value& v : error.empty() ? rows->as_array() : Array()) {
+        const std::string where = "row " + std::to_string(out.rows.size() + 1);
+        const Dict r = v.as_dict();
+        EventCharacter row{r.get_string("template_id"), r.get_string("character_id")};
+        if (row.template_id.empty() || row.character_id.empty()) {
+            error = where + " lacks a \"template_id\" or a \"character_id\"";
+        } else {
+            for (const EventCharacter& o : out.rows) {
+                if (o.template_id == row.template_id)
+                    error = where + ": \"template_id\" " + row.template_id + " a second time";
+                else if (o.character_id == row.character_id)
+                    error = where + ": \"character_id\" " + row.character_id + " a second time";
+                if (!error.empty()) break;
+            }
+        }
+        if (!error.empty()) break;
+        out.rows.push_back(std::move(row));
+    }
+    if (!error.empty()) out.rows.clear();
+    return out;
+}
+
+const std::vector<EventCharacter>& base_nonhuman_event_characters() {
+    static const std::vector<EventCharacter> rows = [] {
+        EventCharacterTable t = read_nonhuman_event_characters(
+            platform::packaged_data_table(NONHUMAN_EVENT_CHARACTER_PATH));
+        if (!t.error.empty())
+            std::fprintf(stderr, "non-human events: %s is malformed: %s\n",
+                         NONHUMAN_EVENT_CHARACTER_PATH, t.error.c_str());
+        return std::move(t.rows);
+    }();
+    return rows;
+}
+
 std::string nonhuman_character_for_event(std::string_view template_id) {
-    for (const EventCharacter& e : BASE_NONHUMAN_EVENT_CHARACTER)
-        if (e.template_id == template_id) return std::string(e.character_id);
+    for (const EventCharacter& e : base_nonhuman_event_characters())
+        if (e.template_id == template_id) return e.character_id;
     return xunyuan_nonhuman_stories::event_character().get_string(template_id);
 }
 

@@ -9,30 +9,27 @@
 #include <array>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/value.h"
 
 namespace veltmar::xunyuan_catalog {
 
 struct EventCharacter {
-    std::string_view template_id;
-    std::string_view character_id;
+    std::string template_id;
+    std::string character_id;
 };
-// The templates of the base pool and of the twins that feature a character.
-inline constexpr std::array<EventCharacter, 12> BASE_NONHUMAN_EVENT_CHARACTER = {{
-    {"white_spirit_mouse_steals_pill", "spirit_mouse"},
-    {"white_herb_field_insect_demon", "root_insect"},
-    {"green_spirit_beast_tests_courage", "mountain_beast"},
-    {"purple_pill_calamity_fire_crow", "fire_crow"},
-    {"green_green_snake_nest", "snake_mother"},
-    {"gold_beast_tide_mountain", "ape_king"},
-    {"purple_demon_cultivator_borrows_array", "qingyan"},
-    {"parallel_sea_dragon_demands_crossing", "sea_dragon"},
-    {"parallel_cranes_press_the_clouds", "crane_king"},
-    {"parallel_merfolk_borrows_spring", "merfolk"},
-    {"parallel_wounded_cloud_marten", "cloud_marten"},
-    {"parallel_guardian_tree_speaks", "tree_ancestor"},
-}};
+// The templates of the base pool and of the twins that feature a character, one template per
+// character (assets/data/nonhuman_event_characters.json, read once; a malformed file is reported
+// on stderr and ties no template).
+inline constexpr const char* NONHUMAN_EVENT_CHARACTER_PATH = "data/nonhuman_event_characters.json";
+const std::vector<EventCharacter>& base_nonhuman_event_characters();
+struct EventCharacterTable {
+    std::vector<EventCharacter> rows;
+    std::string error;  // empty when every row read; else what is wrong, and `rows` is empty
+};
+// Rows of a template id and a character id, neither empty nor standing a second time.
+EventCharacterTable read_nonhuman_event_characters(const Value& data);
 
 // Events whose fights end in a text outcome (their texts: the non-human story table's
 // `text_only_results`), all but the merfolk's also losing their person.

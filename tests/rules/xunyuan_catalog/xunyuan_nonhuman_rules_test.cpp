@@ -3,9 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <set>
 #include <string>
 
+#include "platform/packaged_data.h"
 #include "xunyuan_catalog/xunyuan_base_pool_catalog.h"
 #include "xunyuan_catalog/xunyuan_human_identity_rules.h"
 #include "xunyuan_catalog/xunyuan_nonhuman_rules.h"
@@ -92,10 +94,66 @@ TEST(XunyuanNonhumanRules, CharactersByEvent) {
         ends_with(nonhuman_portrait_for_event("parallel_merfolk_borrows_spring"), "/06.png"));
     // The two maps share no id, and tie 48 templates to characters.
     std::set<std::string> ids;
-    for (const EventCharacter& e : BASE_NONHUMAN_EVENT_CHARACTER)
-        ids.insert(std::string(e.template_id));
+    for (const EventCharacter& e : base_nonhuman_event_characters()) ids.insert(e.template_id);
     for (const auto& [id, c] : xunyuan_nonhuman_stories::event_character()) ids.insert(id);
     EXPECT_EQ(ids.size(), 48u);
+}
+
+// Every template of the base pool and the twins tied to a character, in its order.
+TEST(XunyuanNonhumanRules, EveryBaseEventCharacterRow) {
+    struct Row {
+        const char *template_id, *character_id;
+    } rows[] = {
+        {"white_spirit_mouse_steals_pill", "spirit_mouse"},
+        {"white_herb_field_insect_demon", "root_insect"},
+        {"green_spirit_beast_tests_courage", "mountain_beast"},
+        {"purple_pill_calamity_fire_crow", "fire_crow"},
+        {"green_green_snake_nest", "snake_mother"},
+        {"gold_beast_tide_mountain", "ape_king"},
+        {"purple_demon_cultivator_borrows_array", "qingyan"},
+        {"parallel_sea_dragon_demands_crossing", "sea_dragon"},
+        {"parallel_cranes_press_the_clouds", "crane_king"},
+        {"parallel_merfolk_borrows_spring", "merfolk"},
+        {"parallel_wounded_cloud_marten", "cloud_marten"},
+        {"parallel_guardian_tree_speaks", "tree_ancestor"},
+    };
+    const auto& table = base_nonhuman_event_characters();
+    ASSERT_EQ(table.size(), std::size(rows));
+    for (size_t i = 0; i < table.size(); ++i) {
+        EXPECT_EQ(table[i].template_id, rows[i].template_id) << i;
+        EXPECT_EQ(table[i].character_id, rows[i].character_id) << rows[i].template_id;
+        EXPECT_EQ(nonhuman_character_for_event(rows[i].template_id), rows[i].character_id);
+        EXPECT_FALSE(nonhuman_portrait_for_event(rows[i].template_id).empty())
+            << rows[i].template_id;
+    }
+}
+
+// A bad edit of the event characters is refused whole, naming the row.
+TEST(XunyuanNonhumanRules, MalformedEventCharacterTableIsRefused) {
+    const Value packaged = platform::packaged_data_table(NONHUMAN_EVENT_CHARACTER_PATH);
+    EXPECT_EQ(read_nonhuman_event_characters(packaged).error, "");
+    const auto row = [](Dict& t, int i) { return t.get_array("event_characters").get_dict(i); };
+    struct Case {
+        const char* what;
+        std::function<void(Dict&)> spoil;
+        const char* error;
+    } cases[] = {
+        {"no rows", [](Dict& t) { t.erase("event_characters"); }, "no \"event_characters\" rows"},
+        {"no character", [&](Dict& t) { row(t, 3).erase("character_id"); },
+         "row 4 lacks a \"template_id\" or a \"character_id\""},
+        {"a template twice",
+         [&](Dict& t) { row(t, 8).set("template_id", "white_spirit_mouse_steals_pill"); },
+         "row 9: \"template_id\" white_spirit_mouse_steals_pill a second time"},
+        {"a character twice", [&](Dict& t) { row(t, 11).set("character_id", "merfolk"); },
+         "row 12: \"character_id\" merfolk a second time"},
+    };
+    for (const Case& c : cases) {
+        Dict spoilt = packaged.as_dict().duplicate(true);
+        c.spoil(spoilt);
+        const EventCharacterTable t = read_nonhuman_event_characters(spoilt);
+        EXPECT_EQ(t.error, c.error) << c.what;
+        EXPECT_TRUE(t.rows.empty()) << c.what;
+    }
 }
 
 TEST(XunyuanNonhumanRules, TheFixedOpponentOfTheSeaDragon) {
