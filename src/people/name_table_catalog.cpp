@@ -60,4 +60,25 @@ const PersonNameTable& person_name_table() {
     return table;
 }
 
+SectNameParts read_sect_name_parts(const Value& data) {
+    SectNameParts out;
+    const Dict top = data.as_dict();
+    out.prefixes = read_name_list(top, "prefixes", 2, out.error);
+    if (out.error.empty()) out.suffixes = read_name_list(top, "suffixes", 2, out.error);
+    if (!out.error.empty()) out = SectNameParts{{}, {}, std::move(out.error)};
+    return out;
+}
+
+const SectNameParts& sect_name_parts() {
+    static const SectNameParts table = [] {
+        SectNameParts t =
+            read_sect_name_parts(platform::packaged_data_table(SECT_NAME_PARTS_TABLE_PATH));
+        if (!t.error.empty())
+            std::fprintf(stderr, "sect names: %s is malformed: %s\n", SECT_NAME_PARTS_TABLE_PATH,
+                         t.error.c_str());
+        return t;
+    }();
+    return table;
+}
+
 }  // namespace veltmar::people

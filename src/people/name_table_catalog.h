@@ -28,4 +28,15 @@ PersonNameTable read_person_names(const Value& data);
 // The packaged table; a malformed file is reported on stderr and gives empty lists.
 const PersonNameTable& person_name_table();
 
+inline constexpr const char* SECT_NAME_PARTS_TABLE_PATH = "data/sect_name_parts.json";
+
+struct SectNameParts {
+    std::vector<std::string> prefixes;  // two characters each
+    std::vector<std::string> suffixes;  // two characters each
+    std::string error;  // empty when the table read whole; else what is wrong, and all is empty
+};
+SectNameParts read_sect_name_parts(const Value& data);
+// The packaged table; a malformed file is reported on stderr and gives empty lists.
+const SectNameParts& sect_name_parts();
+
 }  // namespace veltmar::people
