@@ -1,6 +1,7 @@
 #include "people/name_rules.h"
 
 #include "core/random.h"
+#include "people/name_table_catalog.h"
 #include "platform/packaged_data.h"
 
 namespace veltmar::people {
@@ -8,30 +9,24 @@ namespace veltmar::people {
 namespace {
 
 const std::string& pick(SeededRandom& rng, const std::vector<std::string>& list) {
+    // A malformed table was reported on load; draw nothing from an empty one.
+    static const std::string none;
+    if (list.empty()) return none;
     return list[static_cast<size_t>(rng.randi_range(0, static_cast<int64_t>(list.size()) - 1))];
 }
 
 }  // namespace
 
 const std::vector<std::string>& surnames() {
-    static const std::vector<std::string> names = {"沈", "陆", "燕", "顾", "谢", "秦", "楚",
-                                                   "花", "叶", "温", "林", "苏", "柳", "萧",
-                                                   "洛", "宁", "白", "江", "季", "孟"};
-    return names;
+    return person_name_table().surnames;
 }
 
 const std::vector<std::string>& male_given_names() {
-    static const std::vector<std::string> names = {
-        "清玄", "照微", "临渊", "不尘", "玄策", "归尘", "问真", "怀锋", "知白", "云峥",
-        "长风", "明川", "怀瑾", "承岳", "行舟", "景行", "墨寒", "凌川", "修远", "云铮"};
-    return names;
+    return person_name_table().male_given_names;
 }
 
 const std::vector<std::string>& female_given_names() {
-    static const std::vector<std::string> names = {
-        "惊鸿", "听霄", "照雪", "凝霜", "晚晴", "疏桐", "扶摇", "青萝", "绾月", "若兰",
-        "望舒", "栖霞", "云舒", "沐雪", "灵溪", "芷柔", "素心", "婉清", "映棠", "含烟"};
-    return names;
+    return person_name_table().female_given_names;
 }
 
 const std::vector<std::string>& portrait_colors(std::string_view gender) {

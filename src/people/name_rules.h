@@ -1,6 +1,7 @@
 #pragma once
 
-// Names of new people: gender, a surname and a given name from fixed tables, checked
+// Names of new people: gender, a surname and a given name from fixed tables
+// (assets/data/person_names.json, read by `name_table_catalog`), checked
 // against a list of real people's full names (assets/data/name_exclusions.json), and the
 // portrait tint colour.
 

@@ -5,6 +5,7 @@
 #include <unordered_map>
 
 #include "core/utf8.h"
+#include "people/name_table_catalog.h"
 #include "platform/packaged_data.h"
 
 namespace veltmar::people {
@@ -98,10 +99,26 @@ const std::vector<std::pair<std::string, std::string>>& sect_branches() {
     return rows;
 }
 
+ExpeditionSectTable read_expedition_sects(const Value& data) {
+    ExpeditionSectTable out;
+    out.sects = read_name_list(data.as_dict(), "sects", 0, out.error);
+    if (out.error.empty() && out.sects.size() != EXPEDITION_SECT_COUNT)
+        out.error = "\"sects\" holds " + std::to_string(out.sects.size()) +
+                    " names, not one for each of the " + std::to_string(EXPEDITION_SECT_COUNT) +
+                    " raider levels";
+    if (!out.error.empty()) out.sects.clear();
+    return out;
+}
+
 const std::vector<std::string>& expedition_sects() {
-    static const std::vector<std::string> names = {
-        "飞剑宗", "玄甲宗", "青木宗", "灵泉宗", "玄雷宗", "金焰宗", "沧澜宗", "天罗宗",
-        "冥河宗", "炽焱宗", "星罗宗", "古玄宗", "昊日宗", "玄冥宗", "太虚宗", "归墟宗"};
+    static const std::vector<std::string> names = [] {
+        ExpeditionSectTable t =
+            read_expedition_sects(platform::packaged_data_table(EXPEDITION_SECT_TABLE_PATH));
+        if (!t.error.empty())
+            std::fprintf(stderr, "sect identity: %s is malformed: %s\n", EXPEDITION_SECT_TABLE_PATH,
+                         t.error.c_str());
+        return std::move(t.sects);
+    }();
     return names;
 }
 

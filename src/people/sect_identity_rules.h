@@ -25,8 +25,19 @@ struct SectBranchTable {
 };
 // A retired name stands once, and no name is both retired and canonical.
 SectBranchTable read_sect_branches(const Value& data);
-// The 16 raider sects of the expedition's normal enemy groups, levels 1..16.
+// The 16 raider sects of the expedition's normal enemy groups, levels 1..16
+// (assets/data/expedition_sects.json, read once; a malformed file is reported on stderr and
+// gives an empty list).
+inline constexpr const char* EXPEDITION_SECT_TABLE_PATH = "data/expedition_sects.json";
+inline constexpr size_t EXPEDITION_SECT_COUNT = 16;
 const std::vector<std::string>& expedition_sects();
+
+struct ExpeditionSectTable {
+    std::vector<std::string> sects;
+    std::string error;  // empty when every row read; else what is wrong, and `sects` is empty
+};
+// One name per raider level, none twice.
+ExpeditionSectTable read_expedition_sects(const Value& data);
 
 // The text with every branch name replaced, row by row.
 std::string canonical_sect_text(std::string_view text);

@@ -3,20 +3,18 @@
 // Sect names of a new game: a prefix and a suffix from two fixed tables, and the filter
 // that keeps only CJK unified ideographs.
 
-#include <array>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/random.h"
 
 namespace veltmar::people {
 
-inline constexpr std::array<const char*, 24> SECT_NAME_PREFIXES = {
-    "青云", "玄霜", "太虚", "赤霞", "归元", "藏锋", "映月", "凌霄", "问玄", "飞星", "紫府", "天衍",
-    "沧澜", "玉衡", "碧落", "九华", "灵墟", "长生", "寒月", "云岚", "栖霞", "玄璇", "昆吾", "瀚海"};
-inline constexpr std::array<const char*, 20> SECT_NAME_SUFFIXES = {
-    "仙宗", "玄门", "灵宗", "道宗", "仙谷", "洞天", "仙阁", "剑宗", "丹宗", "道院",
-    "仙门", "灵谷", "道宫", "仙府", "灵山", "剑阁", "丹阁", "道庭", "仙盟", "灵院"};
+// The two tables in draw order (assets/data/sect_name_parts.json, read by
+// `name_table_catalog`): 24 prefixes and 20 suffixes.
+const std::vector<std::string>& sect_name_prefixes();
+const std::vector<std::string>& sect_name_suffixes();
 
 inline constexpr int SECT_NAME_MAX_LENGTH = 6;
 

@@ -133,7 +133,9 @@ Dict equipment_loadout(int64_t level) {
 
 Dict build_raider(int64_t level) {
     const auto& sects = people::expedition_sects();
-    std::string name = sects[static_cast<size_t>(level - 1) % sects.size()];
+    // An empty list means a malformed sect file, reported when it was read.
+    std::string name =
+        sects.empty() ? std::string() : sects[static_cast<size_t>(level - 1) % sects.size()];
     Dict row = table().get_array("raiders").get(static_cast<size_t>(level - 1)).as_dict();
     int64_t team = battle::EnemyTeamProgression::members(level);
     int64_t ftier = battle::EnemyTeamProgression::formation_tier_for_count(team);

@@ -150,6 +150,43 @@ TEST(SectIdentity, MalformedBranchTableIsRefused) {
     }
 }
 
+// The raider sect of each expedition level, 1 to 16.
+TEST(SectIdentity, EveryExpeditionSectRow) {
+    EXPECT_EQ(expedition_sects(),
+              (std::vector<std::string>{"飞剑宗", "玄甲宗", "青木宗", "灵泉宗", "玄雷宗", "金焰宗",
+                                        "沧澜宗", "天罗宗", "冥河宗", "炽焱宗", "星罗宗", "古玄宗",
+                                        "昊日宗", "玄冥宗", "太虚宗", "归墟宗"}));
+}
+
+// A bad edit of the raider sects is refused whole, naming the row, rather than giving two
+// levels one sect or a level none.
+TEST(SectIdentity, MalformedExpeditionSectTableIsRefused) {
+    const Value packaged = platform::packaged_data_table(EXPEDITION_SECT_TABLE_PATH);
+    EXPECT_EQ(read_expedition_sects(packaged).error, "");
+    struct Case {
+        const char* what;
+        std::function<void(Dict&)> spoil;
+        const char* error;
+    } cases[] = {
+        {"no list", [](Dict& t) { t.erase("sects"); }, "\"sects\" is not a list of names"},
+        {"a sect twice", [](Dict& t) { t.get_array("sects")[15] = Value("飞剑宗"); },
+         "\"sects\" row 16: 飞剑宗 stands twice"},
+        {"an empty name", [](Dict& t) { t.get_array("sects")[6] = Value(""); },
+         "\"sects\" row 7 is not a name"},
+        {"a level short", [](Dict& t) { t.get_array("sects").resize(15); },
+         "\"sects\" holds 15 names, not one for each of the 16 raider levels"},
+        {"a level too many", [](Dict& t) { t.get_array("sects").push_back("无名宗"); },
+         "\"sects\" holds 17 names, not one for each of the 16 raider levels"},
+    };
+    for (const Case& c : cases) {
+        Dict spoilt = packaged.as_dict().duplicate(true);
+        c.spoil(spoilt);
+        const ExpeditionSectTable t = read_expedition_sects(spoilt);
+        EXPECT_EQ(t.error, c.error) << c.what;
+        EXPECT_TRUE(t.sects.empty()) << c.what;
+    }
+}
+
 TEST(SectIdentity, BranchesAndAffiliation) {
     EXPECT_EQ(expedition_sects().size(), 16u);
     Array rivals{Dict{{"id", "lingquan"}, {"name", "灵泉宗"}, {"tags", Array{"水", "疗"}}},

@@ -1,12 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 #include <set>
 
 #include "core/random.h"
 #include "core/stable_hash.h"
 #include "people/name_rules.h"
+#include "people/name_table_catalog.h"
 #include "people/portrait_rules.h"
+#include "platform/packaged_data.h"
 
 using namespace veltmar;
 using namespace veltmar::people;
@@ -39,6 +42,53 @@ const std::string MALE = std::string(PORTRAIT_FOLDER) + "/男";
 const std::string FEMALE = std::string(PORTRAIT_FOLDER) + "/女";
 
 }  // namespace
+
+// Every entry of the three name tables, in the order the draws index them.
+TEST(Names, EveryNameTableRow) {
+    EXPECT_EQ(surnames(), (std::vector<std::string>{"沈", "陆", "燕", "顾", "谢", "秦", "楚",
+                                                    "花", "叶", "温", "林", "苏", "柳", "萧",
+                                                    "洛", "宁", "白", "江", "季", "孟"}));
+    EXPECT_EQ(male_given_names(),
+              (std::vector<std::string>{"清玄", "照微", "临渊", "不尘", "玄策", "归尘", "问真",
+                                        "怀锋", "知白", "云峥", "长风", "明川", "怀瑾", "承岳",
+                                        "行舟", "景行", "墨寒", "凌川", "修远", "云铮"}));
+    EXPECT_EQ(female_given_names(),
+              (std::vector<std::string>{"惊鸿", "听霄", "照雪", "凝霜", "晚晴", "疏桐", "扶摇",
+                                        "青萝", "绾月", "若兰", "望舒", "栖霞", "云舒", "沐雪",
+                                        "灵溪", "芷柔", "素心", "婉清", "映棠", "含烟"}));
+}
+
+// A bad edit of the name file is refused whole, naming the list and the row.
+TEST(Names, MalformedNameTableIsRefused) {
+    const Value packaged = platform::packaged_data_table(PERSON_NAME_TABLE_PATH);
+    EXPECT_EQ(read_person_names(packaged).error, "");
+    const auto list = [](Dict& t, const char* key) { return t.get_array(key); };
+    struct Case {
+        const char* what;
+        std::function<void(Dict&)> spoil;
+        const char* error;
+    } cases[] = {
+        {"no surnames", [](Dict& t) { t.erase("surnames"); },
+         "\"surnames\" is not a list of names"},
+        {"a two-character surname", [&](Dict& t) { list(t, "surnames")[2] = Value("欧阳"); },
+         "\"surnames\" row 3: 欧阳 is not 1 character long"},
+        {"a number for a name", [&](Dict& t) { list(t, "male_given_names").push_back(7); },
+         "\"male_given_names\" row 21 is not a name"},
+        {"a name twice", [&](Dict& t) { list(t, "female_given_names")[19] = Value("惊鸿"); },
+         "\"female_given_names\" row 20: 惊鸿 stands twice"},
+        {"no female names", [](Dict& t) { t.set("female_given_names", Array()); },
+         "\"female_given_names\" is not a list of names"},
+    };
+    for (const Case& c : cases) {
+        Dict spoilt = packaged.as_dict().duplicate(true);
+        c.spoil(spoilt);
+        const PersonNameTable t = read_person_names(spoilt);
+        EXPECT_EQ(t.error, c.error) << c.what;
+        EXPECT_TRUE(t.surnames.empty() && t.male_given_names.empty() &&
+                    t.female_given_names.empty())
+            << c.what;
+    }
+}
 
 TEST(Names, GeneratedNamesComeFromTheTables) {
     ASSERT_FALSE(generated_name_exclusions().empty());
