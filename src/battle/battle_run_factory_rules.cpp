@@ -73,27 +73,8 @@ const std::vector<std::string>& fixed_female_names() {
 
 // One whole number per progression level, each above the level below.
 EnemyLevelTable read_level_list(const Value& data, const char* key) {
-    EnemyLevelTable out;
-    const Value* list = data.as_dict().find(key);
-    if (!list || !list->is_array() ||
-        list->as_array().size() != static_cast<size_t>(ENEMY_PROGRESSION_LEVELS)) {
-        out.error = std::string("\"") + key + "\" is not one value for each level 1.." +
-                    std::to_string(ENEMY_PROGRESSION_LEVELS);
-        return out;
-    }
-    int64_t last = 0;
-    for (const Value& v : list->as_array()) {
-        const std::string where =
-            std::string(key) + " level " + std::to_string(out.values.size() + 1);
-        if (!v.is_int() || v.as_int() <= last) {
-            out.error = where + " is not a whole number above the level below";
-            break;
-        }
-        last = v.as_int();
-        out.values.push_back(last);
-    }
-    if (!out.error.empty()) out.values.clear();
-    return out;
+    return read_whole_number_steps(
+        data, {key, ENEMY_PROGRESSION_LEVELS, 1, "value", "level", std::string(key) + " ", true});
 }
 
 std::vector<int64_t> packaged_level_list(EnemyLevelTable (*read)(const Value&)) {

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "core/data_steps.h"
 #include "core/value.h"
 
 namespace veltmar::battle {
@@ -18,10 +19,7 @@ class BattleHost;
 // each read once; a malformed one is reported on stderr and gives zeros.
 inline constexpr const char* ENEMY_PROGRESSION_PATH = "data/enemy_progression.json";
 inline constexpr int ENEMY_PROGRESSION_LEVELS = 16;
-struct EnemyLevelTable {
-    std::vector<int64_t> values;  // by level 1..16
-    std::string error;  // empty when every level read; else what is wrong, and `values` is empty
-};
+using EnemyLevelTable = WholeNumberSteps;  // by level 1..16
 // "member_counts": the team size of each level, rising from one level to the next.
 EnemyLevelTable read_enemy_member_counts(const Value& data);
 // "sect_formation_levels": the base formation level of catalogue rivals of each level, rising so

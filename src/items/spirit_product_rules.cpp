@@ -37,25 +37,8 @@ const std::vector<int64_t>& gain_values() {
 }  // namespace
 
 SpiritGainTable read_spirit_product_gains(const Value& data) {
-    SpiritGainTable out;
-    const Value* list = data.as_dict().find("gain_values");
-    if (!list || !list->is_array() || list->as_array().size() != SPIRIT_PRODUCT_MAX_LEVEL + 1) {
-        out.error = "\"gain_values\" is not one value for each level 0.." +
-                    std::to_string(SPIRIT_PRODUCT_MAX_LEVEL);
-        return out;
-    }
-    int64_t last = 0;
-    for (const Value& v : list->as_array()) {
-        const std::string where = "level " + std::to_string(out.values.size());
-        if (!v.is_int() || v.as_int() < last) {
-            out.error = where + " is not a whole number at least the level below";
-            break;
-        }
-        last = v.as_int();
-        out.values.push_back(last);
-    }
-    if (!out.error.empty()) out.values.clear();
-    return out;
+    return read_whole_number_steps(
+        data, {"gain_values", SPIRIT_PRODUCT_MAX_LEVEL + 1, 0, "value", "level", "", false});
 }
 
 int spirit_product_level(Dict& state, const std::string& type) {

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "core/data_steps.h"
 #include "core/value.h"
 
 namespace veltmar::items {
@@ -20,10 +21,7 @@ int spirit_product_level(Dict& state, const std::string& type);
 inline constexpr const char* SPIRIT_PRODUCT_GAIN_PATH = "data/spirit_product_gains.json";
 int64_t base_spirit_product_gain(const std::string& type, int level);
 
-struct SpiritGainTable {
-    std::vector<int64_t> values;  // by level 0..50
-    std::string error;  // empty when every value read; else what is wrong, and `values` is empty
-};
+using SpiritGainTable = WholeNumberSteps;  // by level 0..50
 // One whole number per level, never falling from one level to the next.
 SpiritGainTable read_spirit_product_gains(const Value& data);
 // `relic_bonus`: the relic collection's spirit-product fraction (0.1 = +10%).

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "core/data_steps.h"
 #include "platform/packaged_data.h"
 
 namespace veltmar::xunyuan {
@@ -26,26 +27,9 @@ const std::vector<int64_t>& funds_by_tier() {
 }  // namespace
 
 AdFundsTierTable read_xunyuan_ad_funds_tiers(const Value& data) {
-    AdFundsTierTable out;
-    const Value* list = data.as_dict().find("funds_by_tier");
-    if (!list || !list->is_array() ||
-        list->as_array().size() != static_cast<size_t>(XUNYUAN_AD_FUNDS_TIER_COUNT)) {
-        out.error = "\"funds_by_tier\" is not one amount for each tier 0.." +
-                    std::to_string(XUNYUAN_AD_FUNDS_TIER_COUNT - 1);
-        return out;
-    }
-    int64_t last = 0;
-    for (const Value& v : list->as_array()) {
-        const std::string where = "tier " + std::to_string(out.funds.size());
-        if (!v.is_int() || v.as_int() < last) {
-            out.error = where + " is not a whole number at least the tier below";
-            break;
-        }
-        last = v.as_int();
-        out.funds.push_back(last);
-    }
-    if (!out.error.empty()) out.funds.clear();
-    return out;
+    WholeNumberSteps steps = read_whole_number_steps(
+        data, {"funds_by_tier", XUNYUAN_AD_FUNDS_TIER_COUNT, 0, "amount", "tier", "", false});
+    return {std::move(steps.values), std::move(steps.error)};
 }
 
 bool is_supplied_resource(std::string_view key) {
