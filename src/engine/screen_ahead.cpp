@@ -34,10 +34,10 @@ bool ScreenAhead::drawn() const {
     return !tree || !tree->ahead().queued(s);
 }
 
-Control* ScreenAhead::take() {
+Control* ScreenAhead::take(bool changed_ok) {
     Control* s = screen();
     Node* mount = mount_.get();
-    if (!s || !mount || mount->is_queued_for_deletion() || !whole_ || (current_ && !current_())) {
+    if (!s || !mount || mount->is_queued_for_deletion() || !whole_ || (!changed_ok && !current())) {
         drop();
         return nullptr;
     }

@@ -37,9 +37,12 @@ class ScreenAhead {
     // Whole and drawn ahead: nothing of it waits to be drawn.
     bool drawn() const;
 
+    // Whether what it was built for is still what it would show.
+    bool current() const { return !current_ || current_(); }
     // The screen, whole and current, given up by this holder: out of the drawing ahead (what
     // was not drawn yet is drawn as it shows). Otherwise null, and what was held is dropped.
-    Control* take();
+    // With `changed_ok` a whole screen is given up though not current: the caller mends it.
+    Control* take(bool changed_ok = false);
     // Lets go of what it holds: freed at the frame's end, and renamed now so a look-up by
     // name finds nothing.
     void drop();

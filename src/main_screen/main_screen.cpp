@@ -319,8 +319,20 @@ bool MainScreen::build_main_ahead(int64_t budget_usec) {
 bool MainScreen::show_main_ahead() {
     const AheadStep step = std::exchange(ahead_step_, AheadStep::NONE);
     if (step == AheadStep::NONE || step == AheadStep::UNAVAILABLE) return false;
-    // Shown whole or not at all: what was not drawn ahead yet is drawn as it shows.
-    Control* root = ahead_.map.valid() ? view_ahead_.take() : nullptr;
+    // Shown whole or not at all: what was not drawn ahead yet is drawn as it shows. A sect
+    // that changed while it loaded (a read through a writable handle counts) is shown by it
+    // all the same while its chart seats everyone where its map does: its cards are refreshed
+    // in place over the next frames, as after a month away on the sect's pages, instead of
+    // every card made again in the hand-over's frame (80-95 ms with 2,000 persons; the chart
+    // laid out again takes 3-6 ms).
+    bool refresh_cards = false;
+    if (ahead_.map.valid() && view_ahead_.whole() && !view_ahead_.current()) {
+        swap_ahead_view();
+        MainMapView* m = map();
+        refresh_cards = m && m->chart_still_fits();
+        swap_ahead_view();
+    }
+    Control* root = ahead_.map.valid() ? view_ahead_.take(refresh_cards) : nullptr;
     if (!root) {
         discard_main_ahead();
         return false;
@@ -354,6 +366,7 @@ bool MainScreen::show_main_ahead() {
     // The notices scan the sect (3-4 ms with 2,000 persons): a few frames on, beside neither
     // the hand-over nor the first drawing of the whole view.
     notices_due_ = NOTICES_AFTER_FRAMES;
+    if (refresh_cards) mark_month_passed();
     return true;
 }
 

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <unordered_set>
+#include <utility>
 
 #include "battle/battle_actor_balance_rules.h"
 #include "battle/battle_power_rules.h"
@@ -47,7 +48,9 @@ std::string num(int64_t v) {
 
 Dict state_world(TianjiHost* host) {
     if (!host) return Dict();
-    const Value* v = host->state().find(TIANJI_STATE_KEY);
+    // Read through a const handle: a find through a writable one counts as a change of the
+    // state, which drops what was built for the sect as it stood (the main view built ahead).
+    const Value* v = std::as_const(host->state()).find(TIANJI_STATE_KEY);
     return v && v->is_dict() ? v->as_dict() : Dict();
 }
 
@@ -447,7 +450,9 @@ std::string world_fault(const Dict& world) {
 
 std::vector<std::string> repair_world(Dict world, const Array& roster) {
     std::vector<std::string> why;
-    if (Value* found = world.find("pending"); found && found->is_dict()) {
+    // Read through a const handle: only a repair is a change of the world.
+    const Dict& read = world;
+    if (const Value* found = read.find("pending"); found && found->is_dict()) {
         Dict pending = found->as_dict();
         std::vector<std::string> dropped;
         for (const auto& [board, v] : pending) {
@@ -480,7 +485,7 @@ std::vector<std::string> repair_world(Dict world, const Array& roster) {
         }
         for (const std::string& board : dropped) pending.erase(board);
     }
-    if (Value* found = world.find("own_gain"); found && found->is_dict()) {
+    if (const Value* found = read.find("own_gain"); found && found->is_dict()) {
         std::unordered_set<std::string> present;
         for (const Value& v : roster) {
             if (!v.is_dict()) continue;
@@ -506,7 +511,7 @@ bool TianjiSystem::begin_staged_ensure() {
     if (staged_ensure_ != StagedEnsure::NONE) return true;
     repaired_ = false;
     if (!host_ || staged_active_) return false;
-    const Value* saved = host_->state().find(TIANJI_STATE_KEY);
+    const Value* saved = std::as_const(host_->state()).find(TIANJI_STATE_KEY);
     Dict world = state_world(host_);
     // A world whose parts do not hold together is made anew like a missing one: working on
     // it would show an empty or half ranking for good. A state without the key has no world

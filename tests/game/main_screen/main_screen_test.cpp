@@ -584,6 +584,45 @@ TEST_F(MainScreenTest, AViewBuiltAheadIsTheOneABuildAtOnceMakes) {
     EXPECT_FALSE(std::getline(ahead, b)) << b;
 }
 
+// A sect that changed while its view was built ahead (a read through a writable handle
+// counts, as does a name written) still gets that view at the hand-over, its cards mended in
+// place over the next frames: the hand-over's frame makes no card again.
+TEST_F(MainScreenTest, AViewBuiltAheadShowsForASectThatChangedMeanwhileAndMendsItsCards) {
+    for (bool renamed : {false, true}) {
+        SCOPED_TRACE(renamed);
+        host->sect.sect.members.clear();
+        add_members(5);
+        screen = std::make_unique<MainScreen>(*host);
+        host->screen = screen.get();
+        host->clear_root();  // another screen, as the loading one
+        host->set_view(MainView::OTHER);
+        driver.frame();
+        while (!screen->prepare_main_view(0)) driver.frame();
+        ObjectId staged = 0;  // the view's root, on its hidden canvas
+        for (const auto& child : driver.tree().root()->children())
+            if (auto* canvas = child->as_canvas_layer();
+                canvas && !canvas->visible && child->get_child_count() > 0)
+                staged = child->get_child(0)->get_instance_id();
+        ASSERT_NE(staged, 0u);
+        if (renamed)
+            host->sect.sect.members.get_dict(1).set("name", "新来客");
+        else
+            host->sect.sect.state.find("sect_name");
+        screen->show_main_screen();
+        ASSERT_NE(screen->root_layer(), nullptr);
+        EXPECT_EQ(screen->root_layer()->get_instance_id(), staged) << "built again at once";
+        for (int i = 0; i < 10; ++i) driver.frame();
+        EXPECT_EQ(screen->root_layer()->get_instance_id(), staged) << "built again a frame on";
+        EXPECT_EQ(screen->role_card_count(), 6u);
+        Control* card = screen->role_card(11);
+        ASSERT_NE(card, nullptr);
+        auto* words = card->get_node_as<Label>("CharacterPreview/RoleLabel");
+        ASSERT_NE(words, nullptr);
+        EXPECT_EQ(words->get_text().find("新来客") != std::string::npos, renamed)
+            << words->get_text();
+    }
+}
+
 // With the portraits decoded on workers, the cards made ahead show the same pictures as
 // cards that read their own.
 TEST_F(MainScreenTest, PortraitsDecodedAheadAreThePicturesTheCardsShow) {
