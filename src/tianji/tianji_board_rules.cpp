@@ -424,10 +424,13 @@ int64_t TianjiSystem::sect_grade(int index) {
         return host_ ? std::clamp<int64_t>(host_->state().get_int("sect_level_index", 0), 0, 7) : 0;
     const Dict w = data();
     int64_t grade = 0;
-    for (const Value& v : w.get_array("sects"))
+    // Named const handles: iterating a temporary one counts as a change of the world.
+    const Array sects = w.get_array("sects");
+    const Array actors = w.get_array("actors");
+    for (const Value& v : sects)
         if (v.as_dict().get_int("icon") == index) grade = v.as_dict().get_int("grade", 0);
     const Calendar& cal = curve();
-    for (const Value& v : w.get_array("actors")) {
+    for (const Value& v : actors) {
         const Dict a = v.as_dict();
         if (a.get_int("sect", -1) == index)
             grade = std::max<int64_t>(

@@ -87,7 +87,8 @@ int actor_group(const Dict& world, const Dict& actor) {
         return actor.get_int("slot", 0) < c.free_leading_slots ? c.free_leading_group
                                                                : c.free_other_group;
     }
-    for (const Value& v : world.get_array("sects"))
+    const Array sects = world.get_array("sects");  // a named const handle: reads count nothing
+    for (const Value& v : sects)
         if (v.as_dict().get_int("icon") == sect)
             return static_cast<int>(v.as_dict().get_int("group", 4));
     return 4;
@@ -419,8 +420,11 @@ std::string world_fault(const Dict& world) {
             return std::string("its ") + key + " is not a record";
     if (!world.get("sects").is_array() || world.get_array("sects").empty())
         return "it has no list of sects";
+    // Walked through named const handles: iterating a temporary one counts as a change.
+    const Array sects = world.get_array("sects");
+    const Array actors = world.get_array("actors");
     std::unordered_set<int64_t> icons;
-    for (const Value& v : world.get_array("sects")) {
+    for (const Value& v : sects) {
         if (!v.is_dict()) return "a sect is not a record";
         const Dict sect = v.as_dict();
         if (!sect.get("id").is_string() || !sect.get("icon").is_int())
@@ -434,7 +438,7 @@ std::string world_fault(const Dict& world) {
     if (!world.get("actors").is_array() || world.get_array("actors").empty())
         return "it has no list of persons";
     std::unordered_set<std::string> ids;
-    for (const Value& v : world.get_array("actors")) {
+    for (const Value& v : actors) {
         if (!v.is_dict()) return "a person is not a record";
         const Dict actor = v.as_dict();
         if (!actor.get("id").is_string() || actor.get_string("id").empty())

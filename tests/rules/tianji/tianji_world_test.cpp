@@ -181,8 +181,18 @@ TEST(TianjiWorld, EnsureLeavesACurrentWorldAndMakesAMissingOneFromTheSect) {
     EXPECT_EQ(system.next_settlement_month(), 157);
     EXPECT_EQ(world.get_array("sects").size(), 49u);
     const int64_t seed = world.get_int("seed");
+    // Checking a current world, as every load does, changes nothing: not the state, the world
+    // or its lists (what was built for the sect as it stood, the main view built ahead, stays
+    // current).
+    auto versions = [&] {
+        return std::vector<uint64_t>{host.state().version(), world.version(),
+                                     world.get_array("sects").version(),
+                                     world.get_array("actors").version()};
+    };
+    const std::vector<uint64_t> before = versions();
     EXPECT_FALSE(system.ensure());
     EXPECT_TRUE(host.state().get_dict("tianji").same(world));
+    EXPECT_EQ(versions(), before);
 
     // The same sect name and roster give the same seed; another name another.
     TianjiTestHost twin;
