@@ -166,9 +166,10 @@ void SceneTree::flush_end_of_frame() {
             }
         }
         if (back_pending_) {
+            // The tree's signal only: no node takes it as a notification, and a walk of a
+            // 2,000-person sect's tree (some 40,000 nodes) took 6 ms of the back's frame.
             any = true;
             back_pending_ = false;
-            root_->propagate_notification(NOTIFICATION_GO_BACK_REQUEST);
             back_requested.emit();
         }
         std::vector<WeakRef<Node>> frees;

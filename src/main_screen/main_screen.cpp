@@ -1235,7 +1235,11 @@ void MainScreen::update_continuous_time_ui(double delta) {
     if (m) m->advance_level_ups(delta);
     if (monthly_ui_dirty_) {
         monthly_ui_dirty_ = false;
-        refresh_resource_hud(false);
+        // The notices scan the sect (4 ms with 2,000 persons): a few frames on, not beside
+        // the month's own work or a return to the map.
+        if (MainHudView* h = hud()) h->refresh_resources(false);
+        host_.sync_xunyuan_token_cost_label();
+        ask_notices(NOTICES_AFTER_FRAMES);
         refresh_time_controls();
         role_refresh_queue_.clear();
         upkeep_taken_ = 0;

@@ -5,6 +5,7 @@
 // upkeep and the map's input. The host owns one MainScreen and forwards its frame and
 // input to it.
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <deque>
@@ -91,6 +92,9 @@ class MainScreen {
     Label* resource_label(const std::string& key) const;
     Label* battle_power_label() const;
     void refresh_main_upgrade_notices();
+    // The notices scanned `frames` frames on (by the frame's advance), unless a scan is due
+    // later already: one scan a frame at most, and none beside a moment that asked for room.
+    void ask_notices(int frames = 1) { notices_due_ = std::max(notices_due_, frames); }
     void set_main_upgrade_notice(Control* control, bool show, std::optional<Vector2> offset = {});
     // Refits the safe-area side columns to their visible buttons (after they moved).
     void refresh_feature_groups();
