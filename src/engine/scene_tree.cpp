@@ -6,6 +6,7 @@
 #include "engine/control.h"
 #include "engine/input.h"
 #include "platform/clock.h"
+#include "platform/frame_budget.h"
 
 namespace veltmar {
 
@@ -148,6 +149,7 @@ void SceneTree::step(double delta) {
     flush_layout();
     flush_end_of_frame();
     flush_layout();
+    platform::clear_busy_frame();
     ++frame_count_;
     ++frames_of_every_tree_;
 }

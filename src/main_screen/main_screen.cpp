@@ -172,6 +172,7 @@ void MainScreen::return_to_main_view_after_signing() {
 }
 
 void MainScreen::show_main_screen() {
+    platform::note_busy_frame();
     if (restore_main_map_for_navigation()) return;
     if (show_main_ahead()) return;
     // The cards on the map come along to the new one where they still fit.
@@ -468,6 +469,7 @@ bool MainScreen::keep_shown_main_view(bool mend_cards) {
     if (building_ || host_.view() != MainView::MAIN || !root_.valid() || !screen_.valid() ||
         parked_root_.valid() || ahead_step_ != AheadStep::NONE)
         return false;
+    platform::note_busy_frame();
     MainMapView* m = map();
     Control* root = root_.get();
     // A dialog still open goes with a fresh root, as a rebuild clears it.
@@ -491,6 +493,7 @@ bool MainScreen::keep_shown_main_view(bool mend_cards) {
 bool MainScreen::restore_main_map_for_navigation() {
     Control* parked = parked_root_.get();
     if (!parked) return false;
+    platform::note_busy_frame();
     RestoreDecision decision = restore_decision(
         true, parked_stamp_ && map_content_unchanged(*parked_stamp_, host_.roster()));
     // A month passed meanwhile ages every person: while the chart seats them as the map

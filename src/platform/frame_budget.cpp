@@ -49,4 +49,20 @@ int64_t FrameBudget::left_usec() const {
     return std::max<int64_t>(0, share_ - (now() - start_));
 }
 
+namespace {
+bool busy_frame = false;
+}  // namespace
+
+void note_busy_frame() {
+    busy_frame = true;
+}
+
+bool frame_busy() {
+    return busy_frame;
+}
+
+void clear_busy_frame() {
+    busy_frame = false;
+}
+
 }  // namespace veltmar::platform

@@ -53,4 +53,12 @@ class FrameBudget {
     bool notes_ = true;
 };
 
+// A frame that already holds a heavy moment (a screen built or brought back): work that may
+// come in any frame (a cache warmed ahead) waits for the next. Marked by the moment, in the
+// frame it runs; the tree clears it as each frame ends. The same frames in every run, so
+// seeded runs replay exactly. Main thread.
+void note_busy_frame();
+bool frame_busy();
+void clear_busy_frame();
+
 }  // namespace veltmar::platform

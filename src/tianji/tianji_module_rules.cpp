@@ -6,6 +6,7 @@
 #include "core/stable_hash.h"
 #include "people/portrait_rules.h"
 #include "platform/clock.h"
+#include "platform/frame_budget.h"
 #include "registry/feature_module.h"
 #include "registry/xunyuan_service.h"
 #include "sect/roster_rules.h"
@@ -195,8 +196,9 @@ const registry::FeatureModule& feature_module() {
             tianji::TianjiFields& f = tianji::tianji_fields(host);
             if (!f.live) return;
             f.live->step_monthly_update(tianji::DEFAULT_BUDGET_USEC);
-            // Once the ranking's pictures are warm, its first board is kept ready.
-            if (f.live->ui_warmed) f.live->warm_month_boards();
+            // Once the ranking's pictures are warm, its first board is kept ready, in frames
+            // that hold no heavy moment (a board of 2,000 takes 3-4 ms).
+            if (f.live->ui_warmed && !platform::frame_busy()) f.live->warm_month_boards();
         };
         // The month begins with a current world; a failed save here lets the month run and
         // is tried again at the next one.
