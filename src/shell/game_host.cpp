@@ -455,7 +455,16 @@ void GameHost::update(double delta) {
     // Not beside a save's steps (with 2,000 persons each is a few ms): the frames after it.
     if (button_effect_scan_timer_ >= BUTTON_EFFECT_SCAN_INTERVAL && !background_saves_pending(h)) {
         button_effect_scan_timer_ = 0.0;  // the blessing state comes with its feature
-        if (dialogs_->depth() == 0 && in_map_views) main_screen_->ask_notices();
+        // Not beside a heavy moment of this frame (the map's return, a month's end): the
+        // next frame.
+        const bool month_ends =
+            delta > 0 && !world_time_stopped(h) && h.month_timer + delta >= GAME_SECONDS_PER_MONTH;
+        if (dialogs_->depth() == 0 && in_map_views) {
+            if (platform::frame_busy() || month_ends)
+                main_screen_->ask_notices();
+            else
+                main_screen_->refresh_main_upgrade_notices();
+        }
     }
     if (h.screen_mode == ScreenMode::LOADING) {
         update_loading_progress(delta);
