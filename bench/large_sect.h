@@ -96,9 +96,8 @@ inline void tap_text(benchmark::State& st, shell::GameSession& s, const std::str
     if (!s.tap_text(text, reason)) st.SkipWithError(("no tap on " + text + ": " + reason).c_str());
 }
 
-// The voyage's preparation page of 青岚浮山 opened from the fight tab with a ship in the
-// treasury and a formation of one, its ship slot's picker open.
-inline void open_ship_picker(benchmark::State& st, shell::GameSession& s) {
+// What a voyage needs to set out: a ship in the treasury and a formation of one, active.
+inline void give_ship_and_formation(shell::GameSession& s) {
     s.set_value("state.inventory_items", Value(Array{Dict{{"instance_id", 41},
                                                           {"definition_id", "xuhai_ship_green_1"},
                                                           {"quantity", 1},
@@ -111,6 +110,12 @@ inline void open_ship_picker(benchmark::State& st, shell::GameSession& s) {
     s.set_value("state.formations.formation_01.members", Value(Array{int64_t{2}}));
     s.set_value("state.active_formation_id", Value("formation_01"));
     s.frames(5);
+}
+
+// The voyage's preparation page of 青岚浮山 opened from the fight tab with a ship in the
+// treasury and a formation of one, its ship slot's picker open.
+inline void open_ship_picker(benchmark::State& st, shell::GameSession& s) {
+    give_ship_and_formation(s);
     tap(st, s, "BottomTabs/FightButton");
     s.frames(30);
     tap(st, s, "XuhaiChallengeButton");

@@ -44,18 +44,7 @@ int main(int argc, char** argv) {
     ui::set_ui_effects_override(false);
     bench::LargeSect sect(std::atoi(argv[2]));
     shell::GameSession& s = *sect.session;
-    s.set_value("state.formations.formation_01.unlocked", Value(true));
-    s.set_value("state.formations.formation_01.members", Value(Array{int64_t{2}}));
-    s.set_value("state.active_formation_id", Value("formation_01"));
-    s.set_value("state.inventory_items", Value(Array{Dict{{"instance_id", 41},
-                                                          {"definition_id", "xuhai_ship_green_1"},
-                                                          {"quantity", 1},
-                                                          {"inventory_page", 0},
-                                                          {"gx", 0},
-                                                          {"gy", 0},
-                                                          {"storage_w", 3},
-                                                          {"storage_h", 3}}}));
-    s.frames(5);
+    bench::give_ship_and_formation(s);
     if (!shell::save_game(s.game().host())) {
         std::fprintf(stderr, "window_sect_save: the save failed\n");
         return 1;

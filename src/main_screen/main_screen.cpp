@@ -493,7 +493,6 @@ bool MainScreen::keep_shown_main_view(bool mend_cards) {
 bool MainScreen::restore_main_map_for_navigation() {
     Control* parked = parked_root_.get();
     if (!parked) return false;
-    platform::note_busy_frame();
     RestoreDecision decision = restore_decision(
         true, parked_stamp_ && map_content_unchanged(*parked_stamp_, host_.roster()));
     // A month passed meanwhile ages every person: while the chart seats them as the map
@@ -554,11 +553,13 @@ Node* MainScreen::ambient_particles() const {
 
 // ---------------------------------------------------------------- HUD
 
-void MainScreen::refresh_resource_hud(bool refresh_combat_power) {
+void MainScreen::refresh_resource_hud(bool refresh_combat_power, bool notices_now) {
     if (MainHudView* h = hud()) h->refresh_resources(refresh_combat_power);
     host_.sync_xunyuan_token_cost_label();
-    if (dialog_depth() == 0 && !host_.xunyuan_animation_running() &&
-        host_.view() != MainView::OTHER)
+    if (!notices_now)
+        ask_notices(NOTICES_AFTER_FRAMES);
+    else if (dialog_depth() == 0 && !host_.xunyuan_animation_running() &&
+             host_.view() != MainView::OTHER)
         refresh_main_upgrade_notices();
 }
 
@@ -1240,9 +1241,7 @@ void MainScreen::update_continuous_time_ui(double delta) {
         monthly_ui_dirty_ = false;
         // The notices scan the sect (4 ms with 2,000 persons): a few frames on, not beside
         // the month's own work or a return to the map.
-        if (MainHudView* h = hud()) h->refresh_resources(false);
-        host_.sync_xunyuan_token_cost_label();
-        ask_notices(NOTICES_AFTER_FRAMES);
+        refresh_resource_hud(false, false);
         refresh_time_controls();
         role_refresh_queue_.clear();
         upkeep_taken_ = 0;

@@ -85,7 +85,8 @@ class MainScreen {
     Control* main_screen_control(std::string_view path) const;
 
     // ---- HUD
-    void refresh_resource_hud(bool refresh_combat_power = true);
+    // With `notices_now` false the notices are asked for a few frames on (ask_notices).
+    void refresh_resource_hud(bool refresh_combat_power = true, bool notices_now = true);
     // The counters alone, as an automatic encounter changes them: no power recount, no
     // upgrade notices.
     void refresh_auto_xunyuan_hud();
