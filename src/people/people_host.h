@@ -271,6 +271,10 @@ struct PeopleCaches {
     std::array<std::vector<PersonViewHint>, 2> person_view_hints;
     std::array<size_t, 2> person_view_hint_at{};
     uint64_t person_view_generation = 0;
+    // The read-ahead between months: where its pass over the roster stands, and whether the
+    // last pass found every view current (it then waits for a month to pass).
+    size_t person_view_warm_at = 0;
+    bool person_views_warm = false;
 
     EquipmentBonusCache normalized_equipment_bonus_cache{EQUIPMENT_BONUS_CACHE_LIMIT};
 
@@ -285,6 +289,7 @@ struct PeopleCaches {
         last_comprehension_record.reset();
         person_view_hint_at = {};
         forget_last_view();  // each month's walks start with an arrival
+        person_views_warm = false;
         if (!person_views_touched) return;
         person_views_touched = false;
         // A sweep walks every view, so it runs every few months and drops the views no pass

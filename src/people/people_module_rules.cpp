@@ -7,12 +7,18 @@
 #include "people/copy_revision_rules.h"
 #include "people/lifespan_rules.h"
 #include "people/person_rules.h"
+#include "people/person_view_rules.h"
 #include "people/personality_rules.h"
 #include "people/talent_catalog.h"
 
 namespace veltmar::people {
 
-registry::FeatureModule people_module(PeopleHost& (*people_of)(Host&)) {
+namespace {
+constexpr size_t PERSON_VIEWS_WARMED_PER_FRAME = 200;
+}
+
+registry::FeatureModule people_module(PeopleHost& (*people_of)(Host&),
+                                      bool (*quiet_frame)(Host&, double delta)) {
     registry::FeatureModule m;
     m.name = "people";
     m.migrate_payload = [](Host&, Dict& payload) { rewrite_tree(Value(payload)); };
@@ -28,6 +34,12 @@ registry::FeatureModule people_module(PeopleHost& (*people_of)(Host&)) {
     m.load_living_person = [people_of](Host& host, Dict& person) {
         migrate_person_spirit_root_balance(person, &people_of(host));
         sync_level_scaled_stats(person, &people_of(host));
+    };
+    // The month's views read ahead in quiet frames, so the first month after a load does not
+    // read 2,000 records in its own frame (a few hundred a frame take well under a ms).
+    m.frame_tick = [people_of, quiet_frame](Host& host, double delta) {
+        if (quiet_frame(host, delta))
+            warm_person_views(people_of(host), PERSON_VIEWS_WARMED_PER_FRAME);
     };
     m.reset_caches = [people_of](Host& host) {
         PeopleCaches& caches = people_of(host).caches();

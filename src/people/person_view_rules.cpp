@@ -456,6 +456,37 @@ PersonView& person_view(const Dict& person, PeopleHost* host, PersonView& scratc
     return scratch;
 }
 
+size_t warm_person_views(PeopleHost& host, size_t budget) {
+    PeopleCaches& caches = host.caches();
+    if (caches.monthly_department_cache_enabled || caches.person_views_warm) return 0;
+    const Array people = host.roster();
+    size_t& at = caches.person_view_warm_at;
+    size_t read = 0;
+    for (; at < people.size() && read < budget; ++at) {
+        const Dict* person = people[at].if_dict();
+        if (!person || person->empty()) continue;
+        PersonViewMemo*& kept = caches.monthly_person_views[person->identity()];
+        if (!kept) {
+            kept = caches.person_view_pool.make();
+            kept->identity = person->identity();
+        }
+        // Stamped as the month does, so the sweep keeps what was read ahead.
+        kept->stamp = caches.person_view_clock;
+        caches.person_views_touched = true;
+        if (kept->holds(*person)) continue;
+        kept->parts.clear();
+        kept->view = read_person_view(*person, &kept->parts);
+        kept->parts.watch(kept->watch_slot());
+        ++kept->reads;
+        ++read;
+    }
+    if (at >= people.size()) {
+        at = 0;
+        caches.person_views_warm = read == 0;
+    }
+    return read;
+}
+
 void forget_person_view(const Dict& person, PeopleHost* host) {
     if (!host) return;
     PeopleCaches& caches = host->caches();

@@ -198,6 +198,11 @@ PersonView& person_view(const Dict& person, PeopleHost* host, PersonView& scratc
 // The month's remembered view of `person`, or null while the monthly caches do not run.
 // Without `nested`, only the fields of the record's own entries are sure to be current.
 PersonViewMemo* monthly_person_view(const Dict& person, PeopleHost* host, bool nested = true);
+// Reads ahead, outside the month, up to `budget` views of the roster the month would read
+// afresh (a first month after a load reads every one), from where the last call stopped;
+// after a pass that finds them all current it rests until the next month. Returns how many
+// it read.
+size_t warm_person_views(PeopleHost& host, size_t budget);
 // Forgets the remembered view after a write the view does not follow.
 void forget_person_view(const Dict& person, PeopleHost* host);
 

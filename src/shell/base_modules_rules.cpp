@@ -2,14 +2,18 @@
 // the two layers below the shell register without knowing the host.
 
 #include "people/people_module_rules.h"
+#include "platform/frame_budget.h"
 #include "sect/sect_module_rules.h"
 #include "shell/host.h"
 
 namespace veltmar::shell {
 
 const registry::FeatureModule& people_feature_module() {
-    static const registry::FeatureModule module =
-        people::people_module([](Host& host) -> people::PeopleHost& { return host.people_host; });
+    static const registry::FeatureModule module = people::people_module(
+        [](Host& host) -> people::PeopleHost& { return host.people_host; },
+        [](Host& host, double delta) {
+            return !platform::frame_busy() && !month_ends_this_frame(host, delta);
+        });
     return module;
 }
 

@@ -457,10 +457,8 @@ void GameHost::update(double delta) {
         button_effect_scan_timer_ = 0.0;  // the blessing state comes with its feature
         // Not beside a heavy moment of this frame (the map's return, a month's end): the
         // next frame.
-        const bool month_ends =
-            delta > 0 && !world_time_stopped(h) && h.month_timer + delta >= GAME_SECONDS_PER_MONTH;
         if (dialogs_->depth() == 0 && in_map_views) {
-            if (platform::frame_busy() || month_ends)
+            if (platform::frame_busy() || month_ends_this_frame(h, delta))
                 main_screen_->ask_notices();
             else
                 main_screen_->refresh_main_upgrade_notices();

@@ -165,6 +165,8 @@ void show_small_tip(Host& host, const std::string& text, const std::string& colo
 // come with their features).
 void sync_time_pause_state(Host& host);
 bool world_time_stopped(const Host& host);
+// Whether this frame's world clock, moved by `delta`, ends a month.
+bool month_ends_this_frame(const Host& host, double delta);
 
 // The world clock of one frame in MAIN or SECT_HOME with time running: adds `delta`,
 // sets the day, runs at most one monthly advance. Returns whether a month passed.

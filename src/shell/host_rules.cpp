@@ -235,6 +235,11 @@ bool world_time_stopped(const Host& host) {
            background_saves_pending(host);
 }
 
+bool month_ends_this_frame(const Host& host, double delta) {
+    return delta > 0 && !world_time_stopped(host) &&
+           host.month_timer + delta >= GAME_SECONDS_PER_MONTH;
+}
+
 void sync_time_pause_state(Host& host) {
     host.is_time_paused = host.user_time_paused || host.reward_flight_active;
 }

@@ -234,8 +234,10 @@ TEST(PersonView, PartsChangedOutsideTheRecordAreSeen) {
 // without them, the persons asked in each month's order (indices into the people; the last
 // is a newcomer), each person's month in one go or the pay and the ageing as two walks as
 // the sect makes them: the records, figures and draws they leave.
+// With `read_ahead`, the views are also read ahead between months, two at a time, as the
+// frames before a month do.
 auto play_months(bool remembered, const std::vector<std::vector<size_t>>& orders,
-                 bool walks_apart) {
+                 bool walks_apart, bool read_ahead = false) {
     PersonRulesHost host;
     host.leader_posts["剑堂堂主"] = "剑堂";
     std::vector<Dict> people = mixed_people();
@@ -245,6 +247,12 @@ auto play_months(bool remembered, const std::vector<std::vector<size_t>>& orders
     people.push_back(joining);
     std::vector<int64_t> totals;
     for (const std::vector<size_t>& order : orders) {
+        if (read_ahead) {
+            host.roster_list.clear();
+            for (size_t i : order) host.roster_list.push_back(people[i]);
+            while (warm_person_views(host, 2) > 0) {
+            }
+        }
         host.caches().monthly_department_cache_enabled = remembered;
         host.caches().clear_monthly();
         int64_t total = 0;
@@ -273,6 +281,12 @@ void expect_same_months(const std::vector<std::vector<size_t>>& orders, bool wal
     auto [kept, kept_totals, kept_upgrades, kept_draw] = play_months(true, orders, walks_apart);
     auto [fresh, fresh_totals, fresh_upgrades, fresh_draw] =
         play_months(false, orders, walks_apart);
+    auto [ahead, ahead_totals, ahead_upgrades, ahead_draw] =
+        play_months(true, orders, walks_apart, true);
+    EXPECT_EQ(ahead_totals, fresh_totals);
+    EXPECT_EQ(ahead_upgrades, fresh_upgrades);
+    EXPECT_EQ(ahead_draw, fresh_draw);
+    for (size_t i = 0; i < ahead.size(); ++i) EXPECT_EQ(ahead[i], fresh[i]) << i;
     EXPECT_EQ(kept_totals, fresh_totals);
     EXPECT_EQ(kept_upgrades, fresh_upgrades);
     EXPECT_GT(kept_upgrades, 0);
@@ -300,6 +314,41 @@ TEST(PersonView, MonthsInChangingOrdersMatchFreshReads) {
     orders.push_back({7, 6, 5, 4, 3, 2, 1, 0});
     orders.push_back({0, 1, 2, 3, 4, 5, 6, 7});
     expect_same_months(orders, true);
+}
+
+// Read ahead a budget at a time, the views serve the month without a read of their own; a
+// record changed since is read again by the month; the read-ahead rests once a pass finds
+// every view current, and while the month runs.
+TEST(PersonView, ViewsReadAheadServeTheMonth) {
+    PersonRulesHost host;
+    std::vector<Dict> people = mixed_people();  // six records and an empty seat
+    for (const Dict& p : people) host.roster_list.push_back(p);
+    PeopleCaches& caches = host.caches();
+    auto reads = [&] {
+        uint32_t n = 0;
+        for (const auto& [id, memo] : caches.monthly_person_views) n += memo->reads;
+        return n;
+    };
+    EXPECT_EQ(warm_person_views(host, 4), 4u);
+    EXPECT_EQ(warm_person_views(host, 4), 2u);
+    EXPECT_EQ(warm_person_views(host, 4), 0u) << "a pass that finds them current";
+    EXPECT_EQ(warm_person_views(host, 4), 0u);
+    EXPECT_EQ(reads(), 6u);
+
+    people[2].set("initiative", 901);
+    caches.monthly_department_cache_enabled = true;
+    caches.clear_monthly();
+    EXPECT_EQ(warm_person_views(host, 4), 0u) << "not inside the month";
+    PersonRulesHost plain;
+    for (Dict& p : people) {
+        if (p.empty()) continue;  // an empty seat, which the month does not pay
+        EXPECT_EQ(effective_martial_points(p, &host), effective_martial_points(p, &plain));
+        age_person_one_month(p, &host);
+    }
+    EXPECT_EQ(reads(), 7u) << "only the changed record read again";
+    caches.clear_monthly();
+    caches.monthly_department_cache_enabled = false;
+    EXPECT_EQ(warm_person_views(host, 4), 0u) << "the month left every view current";
 }
 
 }  // namespace
