@@ -294,12 +294,16 @@ void TianjiSystem::warm_month_boards(int64_t budget_usec) {
         return;
     }
     if (boards_warm_for_ != snapshot_generation_) return;  // begun again next frame
-    // Then a board a frame: the first the tap shows, and the world scope's two.
+    // Then a board a frame: the first the tap shows, the first of the world scope, and the
+    // two the portraits read.
     switch (boards_warm_phase_++) {
         case 0:
             monthly_internal(0);
             return;
         case 1:
+            if (!catalog().world_keys.empty()) monthly_world(catalog().world_keys.front());
+            return;
+        case 2:
             monthly_world("person");
             return;
         default:

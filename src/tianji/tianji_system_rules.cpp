@@ -1,6 +1,7 @@
 #include "tianji/tianji_system_rules.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <limits>
@@ -437,13 +438,16 @@ std::string world_fault(const Dict& world) {
     }
     if (!world.get("actors").is_array() || world.get_array("actors").empty())
         return "it has no list of persons";
-    std::unordered_set<std::string> ids;
+    // The ids seen, as views into the actors (held by `actors` while the walk lasts).
+    std::unordered_set<std::string_view> ids;
+    ids.reserve(actors.size());
     for (const Value& v : actors) {
-        if (!v.is_dict()) return "a person is not a record";
-        const Dict actor = v.as_dict();
-        if (!actor.get("id").is_string() || actor.get_string("id").empty())
-            return "a person has no id";
-        if (!ids.insert(actor.get_string("id")).second) return "two persons share an id";
+        const Dict* found = v.if_dict();
+        if (!found) return "a person is not a record";
+        const Dict& actor = *found;
+        const Value* id = actor.find("id");
+        if (!id || !id->is_string() || id->str().empty()) return "a person has no id";
+        if (!ids.insert(id->str()).second) return "two persons share an id";
         if (!actor.get("sect").is_int() || !actor.get("slot").is_int())
             return "a person has no sect or slot";
         const int64_t sect = actor.get_int("sect");
@@ -490,17 +494,25 @@ std::vector<std::string> repair_world(Dict world, const Array& roster) {
         for (const std::string& board : dropped) pending.erase(board);
     }
     if (const Value* found = read.find("own_gain"); found && found->is_dict()) {
-        std::unordered_set<std::string> present;
+        // A tally's key is a person's number as text ("-1" for one without): numbers kept,
+        // and a key counts only in the very text a number makes.
+        std::unordered_set<int64_t> present;
+        present.reserve(roster.size());
         for (const Value& v : roster) {
-            if (!v.is_dict()) continue;
-            const Dict p = v.as_dict();
-            present.insert(p.has("registry_no") ? std::to_string(p.get_int("registry_no", 0))
-                                                : "-1");
+            const Dict* p = v.if_dict();
+            if (!p) continue;
+            present.insert(p->has("registry_no") ? p->get_int("registry_no", 0) : -1);
         }
+        auto names_present = [&](const std::string& key) {
+            int64_t number = 0;
+            const auto [end, error] = std::from_chars(key.data(), key.data() + key.size(), number);
+            return error == std::errc() && end == key.data() + key.size() &&
+                   present.count(number) && std::to_string(number) == key;
+        };
         Dict gains = found->as_dict();
         std::vector<std::string> dropped;
         for (const auto& [key, amount] : gains)
-            if (!present.count(key) || !amount.is_int() || amount.as_int() < 0)
+            if (!names_present(key) || !amount.is_int() || amount.as_int() < 0)
                 dropped.push_back(key);
         for (const std::string& key : dropped) {
             why.push_back("the experience tally names \"" + key +

@@ -172,9 +172,9 @@ class TianjiSystem {
     // the monthly boards read, until `budget_usec` is spent (one person at least); true once
     // all are in.
     bool warm_own_powers(const Array& people, size_t& next, int64_t budget_usec);
-    // The same a budget a frame for the current month's boards, then the first internal
-    // board and the world's two, one a frame: a month's end clears them, and the ranking's
-    // tap and its world scope read them.
+    // The same a budget a frame for the current month's boards, then, one a frame, the first
+    // internal board, the world scope's first and the two world boards the portraits read: a
+    // month's end clears them, and the ranking's tap and its world scope read them.
     void warm_month_boards(int64_t budget_usec = DEFAULT_BUDGET_USEC);
     Array monthly_world(std::string_view board);
     static bool rank_precedes(const Dict& a, const Dict& b);
