@@ -4,13 +4,13 @@
 // the main screen, the taps that open the market, the treasury and an encounter, the back from
 // the market, the treasury and the ranking, a month's end with the ranking open, the
 // ranking's tap and its world scope, the voyage's route map entered and a voyage given up
-// after a month's end, the sect's pages opened and closed after a month's end, a month's end on
-// the main screen, and the recruit dialog's close. Each row reports its longest whole frame
-// (step, draw list and rendering; the main thread's CPU) as `longest_frame_cpu_ms`, with its
-// moment in the label. One run each: the first is the one a player meets. The first reload
-// of a fresh process runs in a child process of its own; the ranking is also tapped a
-// second after a month's end.
-// VELTMAR_TAPS_TRACE=1 prints every measured frame and its moment to stderr.
+// after a month's end (and as the next one ends), the sect's pages opened and closed after a
+// month's end, a month's end on the main screen, and the recruit dialog's close. Each row
+// reports its longest whole frame (step, draw list and rendering; the main thread's CPU) as
+// `longest_frame_cpu_ms`, with its moment in the label. One run each: the first is the one a player
+// meets. The first reload of a fresh process runs in a child process of its own; the ranking is
+// also tapped a second after a month's end. VELTMAR_TAPS_TRACE=1 prints every measured frame and
+// its moment to stderr.
 
 #include <benchmark/benchmark.h>
 
@@ -291,8 +291,9 @@ void tap_if_shown(shell::GameSession& s, const std::string& path) {
 }
 
 // A voyage entered from the fight tab, a month's end while on it, then 放弃探索 and 确定:
-// the sect shown again with the month's changes.
-void BM_VoyageGiveUpFrames(benchmark::State& st) {
+// the sect shown again with the month's changes; with `month_frame`, the next month also due
+// that many frames after the 确定 tap, as the sect comes back.
+void give_up_voyage(benchmark::State& st, int month_frame) {
     Longest longest;
     for (auto _ : st) {
         ReloadedSect sect(static_cast<int>(st.range(0)));
@@ -319,16 +320,37 @@ void BM_VoyageGiveUpFrames(benchmark::State& st) {
             st.SkipWithError("no month passed on the voyage");
         tap(st, s, "XuhaiExpeditionDialog/MapScreen/FixedHUD/AbandonExplorationButton");
         s.frames(20);
+        if (month_frame > 0)
+            s.set_value("month_timer", Value(GAME_SECONDS_PER_MONTH - (month_frame - 0.5) / 60.0));
         longest.over(s, "the 确定 tap", [&] {
             tap(st, s, "XuhaiExpeditionDialog/AbandonExplorationPopup/ContentRoot/ConfirmButton");
         });
         longest.over_frames(s, "the sect shown again", 60);
         if (s.live_record().get_string("screen_mode") != "MAIN")
             st.SkipWithError("the main screen did not come back");
+        if (month_frame > 0 && s.game().host().month_timer > 1.0)
+            st.SkipWithError("no month passed as the sect came back");
     }
     longest.report(st);
 }
+
+void BM_VoyageGiveUpFrames(benchmark::State& st) {
+    give_up_voyage(st, 0);
+}
 ROWS(BM_VoyageGiveUpFrames);
+
+// The same with a month's end due as the sect comes back (in the frame that shows it, or the
+// next): it waits for the view's return.
+void BM_VoyageGiveUpAtMonthEndFrames(benchmark::State& st) {
+    give_up_voyage(st, static_cast<int>(st.range(1)));
+}
+BENCHMARK(BM_VoyageGiveUpAtMonthEndFrames)
+    ->ArgNames({"", "month_frame"})
+    ->Args({200, 2})
+    ->Args({2000, 2})
+    ->Args({2000, 3})
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 
 // The voyage entered from its preparation page with a ship on: the 出航 tap (and the
 // questions some sects are asked) and the route map's first second.

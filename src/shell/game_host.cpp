@@ -477,10 +477,26 @@ void GameHost::update(double delta) {
     }
     main_screen_->update_continuous_time_ui(delta);
     sync_time_pause_state();
+    // Frames of time since the last heavy moment (an automated run's frames of no time do
+    // not count).
+    if (platform::frame_busy())
+        frames_since_busy_ = 0;
+    else if (delta > 0)
+        ++frames_since_busy_;
     if (world_time_stopped(h)) return;
+    // A month's end does not join a heavy moment (the main view built, shown or brought back,
+    // often as the save that stopped time answers) in its frame or the two after it, where the
+    // view finishes its return: those frames' time is taken with the next one's.
+    if (delta > 0 && frames_since_busy_ < MONTH_WAITS_FRAMES_AFTER_BUSY &&
+        month_ends_this_frame(h, delta)) {
+        held_clock_delta_ += delta;
+        refresh_time_controls();
+        return;
+    }
     // A month still owed is taken in the next frame of time, not in the frames of no time in
     // which an automated run finishes the work a frame left.
-    if (delta > 0 && advance_world_clock(h, delta)) {
+    const double clock_delta = delta > 0 ? delta + std::exchange(held_clock_delta_, 0.0) : 0.0;
+    if (clock_delta > 0 && advance_world_clock(h, clock_delta)) {
         h.monthly_ui_dirty = false;
         main_screen_->mark_month_passed();
         // Months that pass unseen show no floating gains.

@@ -401,6 +401,12 @@ class GameHost : public Control,
 
     double button_effect_scan_timer_ = 0.0;
 
+    // Time of frames whose month's end waited (a heavy moment's and the two after it), and
+    // how many frames ago the last heavy moment was.
+    static constexpr int MONTH_WAITS_FRAMES_AFTER_BUSY = 3;
+    double held_clock_delta_ = 0.0;
+    int frames_since_busy_ = MONTH_WAITS_FRAMES_AFTER_BUSY;
+
     // Loading screen.
     LoadingProgress loading_;
     bool loading_memory_given_back_ = false;

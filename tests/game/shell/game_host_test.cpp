@@ -237,6 +237,29 @@ TEST_F(GameHostTest, MonthsRunOnlyWhileTimeRuns) {
     EXPECT_EQ(host().roster.state.get_int("month", 0), 4);
 }
 
+// A month whose end falls in the frame that brings the main view back (as the save that
+// stopped time answers) or in the two after it, where the view finishes its return, ends in
+// the frame after those, their time kept: no month is lost or lengthened.
+TEST_F(GameHostTest, AMonthsEndWaitsOutTheFramesThatBringTheMainViewBack) {
+    found_sect();
+    session->wait(1.0);
+    const int64_t month = host().roster.state.get_int("month", 0);
+    host().month_timer = GAME_SECONDS_PER_MONTH - 0.001;
+    game().show_main_screen();  // taken in the next frame, as a save's answer is
+    for (int frame = 1; frame <= 3; ++frame) {
+        session->frames(1);
+        EXPECT_EQ(host().roster.state.get_int("month", 0), month)
+            << "not beside the view's return, frame " << frame;
+    }
+    session->frames(1);
+    EXPECT_EQ(host().roster.state.get_int("month", 0), month + 1);
+    EXPECT_NEAR(host().month_timer, 4.0 / 60.0 - 0.001, 1e-6);
+    // A frame with no such moment ends its month itself.
+    host().month_timer = GAME_SECONDS_PER_MONTH - 0.001;
+    session->frames(1);
+    EXPECT_EQ(host().roster.state.get_int("month", 0), month + 2);
+}
+
 // A button made outside the screen's root, by a service or an effect's own layer, is
 // rate-limited and pressed like every other, once; one marked so keeps only the rate limit.
 TEST_F(GameHostTest, ButtonsAddedOutsideTheRootAreStillPrepared) {

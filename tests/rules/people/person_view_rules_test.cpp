@@ -236,8 +236,8 @@ TEST(PersonView, PartsChangedOutsideTheRecordAreSeen) {
 // the sect makes them: the records, figures and draws they leave.
 // With `read_ahead`, the views are also read ahead between months, two at a time, as the
 // frames before a month do.
-auto play_months(bool remembered, const std::vector<std::vector<size_t>>& orders,
-                 bool walks_apart, bool read_ahead = false) {
+auto play_months(bool remembered, const std::vector<std::vector<size_t>>& orders, bool walks_apart,
+                 bool read_ahead = false) {
     PersonRulesHost host;
     host.leader_posts["剑堂堂主"] = "剑堂";
     std::vector<Dict> people = mixed_people();

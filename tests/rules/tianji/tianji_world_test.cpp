@@ -357,8 +357,8 @@ TEST(TianjiWorld, RewardsAndTalliesNamingWhatIsNotThereAreMended) {
                    {"realm", Dict{{"rewards", Dict{{"formation_stone", -30}}}, {"cycles", 1}}},
                    {"treasure", Dict{{"rewards", Dict{{"aptitude_jade", 50}}}, {"cycles", 1}}}});
     // A person's number only in its own text: not padded, nor followed by more.
-    world.set("own_gain", Dict{{own, 1200}, {"99999", 5000}, {"abc", 7}, {"0" + own, 9},
-                               {own + "x", 4}});
+    world.set("own_gain",
+              Dict{{own, 1200}, {"99999", 5000}, {"abc", 7}, {"0" + own, 9}, {own + "x", 4}});
     const Dict before = world.duplicate(true);
 
     TianjiSystem system(&host);
