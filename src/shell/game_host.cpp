@@ -486,9 +486,10 @@ void GameHost::update(double delta) {
     if (world_time_stopped(h)) return;
     // A month's end does not join a heavy moment (the main view built, shown or brought back,
     // often as the save that stopped time answers) in its frame or the two after it, where the
-    // view finishes its return: those frames' time is taken with the next one's.
+    // view finishes its return: those frames' time is taken with the next one's (never more
+    // than a quarter second of it, however many heavy moments come in a row).
     if (delta > 0 && frames_since_busy_ < MONTH_WAITS_FRAMES_AFTER_BUSY &&
-        month_ends_this_frame(h, delta)) {
+        held_clock_delta_ + delta <= MONTH_HOLD_LIMIT_SECONDS && month_ends_this_frame(h, delta)) {
         held_clock_delta_ += delta;
         refresh_time_controls();
         return;

@@ -404,6 +404,7 @@ class GameHost : public Control,
     // Time of frames whose month's end waited (a heavy moment's and the two after it), and
     // how many frames ago the last heavy moment was.
     static constexpr int MONTH_WAITS_FRAMES_AFTER_BUSY = 3;
+    static constexpr double MONTH_HOLD_LIMIT_SECONDS = 0.25;
     double held_clock_delta_ = 0.0;
     int frames_since_busy_ = MONTH_WAITS_FRAMES_AFTER_BUSY;
 

@@ -258,6 +258,16 @@ TEST_F(GameHostTest, AMonthsEndWaitsOutTheFramesThatBringTheMainViewBack) {
     host().month_timer = GAME_SECONDS_PER_MONTH - 0.001;
     session->frames(1);
     EXPECT_EQ(host().roster.state.get_int("month", 0), month + 2);
+    // Heavy moments one after another hold it a quarter second at most.
+    host().month_timer = GAME_SECONDS_PER_MONTH - 0.001;
+    int frames = 0;
+    while (host().roster.state.get_int("month", 0) == month + 2 && frames < 60) {
+        game().show_main_screen();
+        session->frames(1);
+        ++frames;
+    }
+    EXPECT_EQ(host().roster.state.get_int("month", 0), month + 3);
+    EXPECT_LE(frames, 16);
 }
 
 // A button made outside the screen's root, by a service or an effect's own layer, is
