@@ -7,10 +7,11 @@
 // after a month's end (and as the next one ends), the sect's pages opened and closed after a
 // month's end, a month's end on the main screen, and the recruit dialog's close. Each row
 // reports its longest whole frame (step, draw list and rendering; the main thread's CPU) as
-// `longest_frame_cpu_ms`, with its moment in the label. One run each: the first is the one a player
-// meets. The first reload of a fresh process runs in a child process of its own; the ranking is
-// also tapped a second after a month's end. VELTMAR_TAPS_TRACE=1 prints every measured frame and
-// its moment to stderr.
+// `longest_frame_cpu_ms`, with its moment in the label. One run each: the first is the one a
+// player meets. The first reload of a fresh process runs in a child process of its own; the
+// ranking is also tapped a second after a month's end.
+//
+// VELTMAR_TAPS_TRACE=1 prints every measured frame and its moment to stderr.
 
 #include <benchmark/benchmark.h>
 

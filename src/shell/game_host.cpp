@@ -488,15 +488,14 @@ void GameHost::update(double delta) {
     // often as the save that stopped time answers) in its frame or the two after it, where the
     // view finishes its return: those frames' time is taken with the next one's (never more
     // than a quarter second of it, however many heavy moments come in a row).
-    if (delta > 0 && frames_since_busy_ < MONTH_WAITS_FRAMES_AFTER_BUSY &&
-        held_clock_delta_ + delta <= MONTH_HOLD_LIMIT_SECONDS && month_ends_this_frame(h, delta)) {
-        held_clock_delta_ += delta;
-        refresh_time_controls();
-        return;
-    }
+    const bool month_waits = delta > 0 && frames_since_busy_ < MONTH_WAITS_FRAMES_AFTER_BUSY &&
+                             held_clock_delta_ + delta <= MONTH_HOLD_LIMIT_SECONDS &&
+                             month_ends_this_frame(h, delta);
+    if (month_waits) held_clock_delta_ += delta;
     // A month still owed is taken in the next frame of time, not in the frames of no time in
     // which an automated run finishes the work a frame left.
-    const double clock_delta = delta > 0 ? delta + std::exchange(held_clock_delta_, 0.0) : 0.0;
+    const double clock_delta =
+        delta > 0 && !month_waits ? delta + std::exchange(held_clock_delta_, 0.0) : 0.0;
     if (clock_delta > 0 && advance_world_clock(h, clock_delta)) {
         h.monthly_ui_dirty = false;
         main_screen_->mark_month_passed();

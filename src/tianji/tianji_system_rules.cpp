@@ -505,9 +505,9 @@ std::vector<std::string> repair_world(Dict world, const Array& roster) {
         }
         auto names_present = [&](const std::string& key) {
             int64_t number = 0;
-            const auto [end, error] = std::from_chars(key.data(), key.data() + key.size(), number);
-            return error == std::errc() && end == key.data() + key.size() &&
-                   present.count(number) && std::to_string(number) == key;
+            const auto result = std::from_chars(key.data(), key.data() + key.size(), number);
+            return result.ec == std::errc() && present.count(number) &&
+                   std::to_string(number) == key;
         };
         Dict gains = found->as_dict();
         std::vector<std::string> dropped;
