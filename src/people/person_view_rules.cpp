@@ -373,6 +373,26 @@ void record_hint(PersonViewHint& hint, PersonViewMemo& memo, uint64_t generation
 
 // The month comes to a person other than the last one asked for: the remembered view, found
 // through the walk's hints while it follows last month's order, else by lookup.
+// The month's memo of the person `id`, made empty when there is none yet.
+PersonViewMemo& kept_view(PeopleCaches& caches, const void* id) {
+    PersonViewMemo*& kept = caches.monthly_person_views[id];
+    if (!kept) {
+        kept = caches.person_view_pool.make();
+        kept->identity = id;
+    }
+    return *kept;
+}
+
+// Reads the view into `memo` unless it still holds `person`; returns whether it read.
+bool read_into(PersonViewMemo& memo, const Dict& person, bool nested) {
+    if (memo.holds(person, nested)) return false;
+    memo.parts.clear();
+    memo.view = read_person_view(person, &memo.parts);
+    memo.parts.watch(memo.watch_slot());
+    ++memo.reads;
+    return true;
+}
+
 PersonViewMemo& arrive_at(PeopleCaches& caches, const void* id) {
     PersonViewMemo* memo = nullptr;
     for (size_t walk = 0; walk < caches.person_view_hints.size() && !memo; ++walk) {
@@ -388,14 +408,7 @@ PersonViewMemo& arrive_at(PeopleCaches& caches, const void* id) {
             break;
         }
     }
-    if (!memo) {
-        PersonViewMemo*& kept = caches.monthly_person_views[id];
-        if (!kept) {
-            kept = caches.person_view_pool.make();
-            kept->identity = id;
-        }
-        memo = kept;
-    }
+    if (!memo) memo = &kept_view(caches, id);
     if (memo->stamp != caches.person_view_clock) memo->arrivals = 0;
     const size_t walk = std::min<size_t>(memo->arrivals, caches.person_view_hints.size() - 1);
     ++memo->arrivals;
@@ -435,12 +448,7 @@ PersonViewMemo* monthly_person_view(const Dict& person, PeopleHost* host, bool n
         caches.last_view_identity = id;
     }
     PersonViewMemo& entry = *caches.last_view;
-    if (!entry.holds(person, nested)) {
-        entry.parts.clear();
-        entry.view = read_person_view(person, &entry.parts);
-        entry.parts.watch(entry.watch_slot());
-        ++entry.reads;
-    }
+    read_into(entry, person, nested);
     entry.stamp = caches.person_view_clock;
     caches.person_views_touched = true;
     if (arrival) note_arrival(caches, entry);
@@ -465,20 +473,11 @@ size_t warm_person_views(PeopleHost& host, size_t budget) {
     for (; at < people.size() && read < budget; ++at) {
         const Dict* person = people[at].if_dict();
         if (!person || person->empty()) continue;
-        PersonViewMemo*& kept = caches.monthly_person_views[person->identity()];
-        if (!kept) {
-            kept = caches.person_view_pool.make();
-            kept->identity = person->identity();
-        }
+        PersonViewMemo& kept = kept_view(caches, person->identity());
         // Stamped as the month does, so the sweep keeps what was read ahead.
-        kept->stamp = caches.person_view_clock;
+        kept.stamp = caches.person_view_clock;
         caches.person_views_touched = true;
-        if (kept->holds(*person)) continue;
-        kept->parts.clear();
-        kept->view = read_person_view(*person, &kept->parts);
-        kept->parts.watch(kept->watch_slot());
-        ++kept->reads;
-        ++read;
+        if (read_into(kept, *person, true)) ++read;
     }
     if (at >= people.size()) {
         at = 0;
