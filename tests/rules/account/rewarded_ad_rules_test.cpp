@@ -277,7 +277,9 @@ TEST(RewardedAds, AWatchedCloseIsGrantedOnlyForItsAccountAndScreen) {
         phone.drain();
         ASSERT_EQ(a.calls, 1) << c.what;
         EXPECT_EQ(a.result, std::string(c.message).empty()) << c.what;
-        if (*c.message) EXPECT_EQ(phone.ads->failure_message(), c.message) << c.what;
+        if (*c.message) {
+            EXPECT_EQ(phone.ads->failure_message(), c.message) << c.what;
+        }
     }
 }
 

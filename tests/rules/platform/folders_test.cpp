@@ -117,7 +117,9 @@ TEST_F(FoldersTest, ResolverAcceptsPathsInside) {
         for (const Case& c : cases) {
             PathResult r = resolve_within(alias, c.path);
             EXPECT_EQ(r.ok, c.ok) << c.path << " pass " << pass;
-            if (c.ok) EXPECT_EQ(r.path, alias + "/" + c.path) << "pass " << pass;
+            if (c.ok) {
+                EXPECT_EQ(r.path, alias + "/" + c.path) << "pass " << pass;
+            }
         }
     }
     ASSERT_EQ(symlink((dir / "outside").c_str(), (root / "late").c_str()), 0);

@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
+
+#include <unistd.h>
 
 #if defined(__SANITIZE_ADDRESS__)
 #define VELTMAR_TEST_OWN_HEAP 0
@@ -25,6 +28,16 @@ namespace {
 
 constexpr size_t MB = 1024 * 1024;
 
+// The kernel counts a process's pages on each processor and folds them into the total in
+// batches; the peak is taken from the folded total, the resident size from the exact sum, so
+// the peak may lag behind by up to a batch on every processor (a batch is 32 pages, or twice
+// the processors when there are more).
+size_t peak_lag_bytes() {
+    const long cpus = std::max(1L, sysconf(_SC_NPROCESSORS_CONF));
+    const long page = std::max(4096L, sysconf(_SC_PAGESIZE));
+    return static_cast<size_t>(cpus * std::max(32L, 2 * cpus) * page);
+}
+
 // Freed heap memory below a block still in use is given back when asked (the heap trims only
 // its top by itself); the peak starts anew from the size now.
 TEST(ProcessMemory, FreedHeapGoesBackWhenAskedAndThePeakStartsAnew) {
@@ -44,8 +57,10 @@ TEST(ProcessMemory, FreedHeapGoesBackWhenAskedAndThePeakStartsAnew) {
     for (char* b : blocks) std::free(b);
     give_back_free_memory();
     EXPECT_LT(resident_bytes() + 32 * MB, full);
-    EXPECT_GE(peak_resident_bytes() + MB, full);  // the peak is counted a little lazily
-    if (reset_peak_resident()) EXPECT_LT(peak_resident_bytes() + 32 * MB, full);
+    EXPECT_GE(peak_resident_bytes() + peak_lag_bytes(), full);
+    if (reset_peak_resident()) {
+        EXPECT_LT(peak_resident_bytes() + 32 * MB, full);
+    }
     std::free(above);
 #endif
 }
