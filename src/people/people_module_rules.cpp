@@ -18,7 +18,7 @@ constexpr size_t PERSON_VIEWS_WARMED_PER_FRAME = 200;
 }
 
 registry::FeatureModule people_module(PeopleHost& (*people_of)(Host&),
-                                      bool (*quiet_frame)(Host&, double delta)) {
+                                      bool (*quiet_frame)(const Host&, double delta)) {
     registry::FeatureModule m;
     m.name = "people";
     m.migrate_payload = [](Host&, Dict& payload) { rewrite_tree(Value(payload)); };

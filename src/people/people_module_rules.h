@@ -11,6 +11,6 @@ namespace veltmar::people {
 // The module whose steps reach the host through `people_of`; `quiet_frame` says whether a
 // frame has room for reading ahead (no heavy moment, no month's end in it).
 registry::FeatureModule people_module(PeopleHost& (*people_of)(Host&),
-                                      bool (*quiet_frame)(Host&, double delta));
+                                      bool (*quiet_frame)(const Host&, double delta));
 
 }  // namespace veltmar::people

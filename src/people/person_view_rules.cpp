@@ -371,8 +371,6 @@ void record_hint(PersonViewHint& hint, PersonViewMemo& memo, uint64_t generation
     hint.count = n;
 }
 
-// The month comes to a person other than the last one asked for: the remembered view, found
-// through the walk's hints while it follows last month's order, else by lookup.
 // The month's memo of the person `id`, made empty when there is none yet.
 PersonViewMemo& kept_view(PeopleCaches& caches, const void* id) {
     PersonViewMemo*& kept = caches.monthly_person_views[id];
@@ -393,6 +391,8 @@ bool read_into(PersonViewMemo& memo, const Dict& person, bool nested) {
     return true;
 }
 
+// The month comes to a person other than the last one asked for: the remembered view, found
+// through the walk's hints while it follows last month's order, else by lookup.
 PersonViewMemo& arrive_at(PeopleCaches& caches, const void* id) {
     PersonViewMemo* memo = nullptr;
     for (size_t walk = 0; walk < caches.person_view_hints.size() && !memo; ++walk) {

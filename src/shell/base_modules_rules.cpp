@@ -2,7 +2,6 @@
 // the two layers below the shell register without knowing the host.
 
 #include "people/people_module_rules.h"
-#include "platform/frame_budget.h"
 #include "sect/sect_module_rules.h"
 #include "shell/host.h"
 
@@ -10,10 +9,7 @@ namespace veltmar::shell {
 
 const registry::FeatureModule& people_feature_module() {
     static const registry::FeatureModule module = people::people_module(
-        [](Host& host) -> people::PeopleHost& { return host.people_host; },
-        [](Host& host, double delta) {
-            return !platform::frame_busy() && !month_ends_this_frame(host, delta);
-        });
+        [](Host& host) -> people::PeopleHost& { return host.people_host; }, frame_has_room);
     return module;
 }
 

@@ -458,10 +458,10 @@ void GameHost::update(double delta) {
         // Not beside a heavy moment of this frame (the map's return, a month's end): the
         // next frame.
         if (dialogs_->depth() == 0 && in_map_views) {
-            if (platform::frame_busy() || month_ends_this_frame(h, delta))
-                main_screen_->ask_notices();
-            else
+            if (frame_has_room(h, delta))
                 main_screen_->refresh_main_upgrade_notices();
+            else
+                main_screen_->ask_notices();
         }
     }
     if (h.screen_mode == ScreenMode::LOADING) {

@@ -167,6 +167,9 @@ void sync_time_pause_state(Host& host);
 bool world_time_stopped(const Host& host);
 // Whether this frame's world clock, moved by `delta`, ends a month.
 bool month_ends_this_frame(const Host& host, double delta);
+// Whether a frame has room for work that may come in any frame (a cache read ahead, a scan):
+// no heavy moment in it, and no month's end.
+bool frame_has_room(const Host& host, double delta);
 
 // The world clock of one frame in MAIN or SECT_HOME with time running: adds `delta`,
 // sets the day, runs at most one monthly advance. Returns whether a month passed.

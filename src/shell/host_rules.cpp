@@ -10,6 +10,7 @@
 #include "people/personality_rules.h"
 #include "people/recruit_rules.h"
 #include "people/talent_catalog.h"
+#include "platform/frame_budget.h"
 #include "sect/lifespan_death_rules.h"
 #include "sect/monthly_advance_rules.h"
 #include "sect/org_chart_rules.h"
@@ -238,6 +239,10 @@ bool world_time_stopped(const Host& host) {
 bool month_ends_this_frame(const Host& host, double delta) {
     return delta > 0 && !world_time_stopped(host) &&
            host.month_timer + delta >= GAME_SECONDS_PER_MONTH;
+}
+
+bool frame_has_room(const Host& host, double delta) {
+    return !platform::frame_busy() && !month_ends_this_frame(host, delta);
 }
 
 void sync_time_pause_state(Host& host) {
