@@ -186,7 +186,9 @@ TEST_F(BreakthroughScreensTest, BothDialogsWearTheLongScrollFrame) {
         EXPECT_FLOAT_EQ(title->get_position().y, plate->get_position().y + 5);
         EXPECT_FLOAT_EQ(title->get_position().x, (668.0f - 293.0f) / 2 + 17);
         const float frame_bottom = frame->get_size().y;
-        if (batch) EXPECT_FLOAT_EQ(frame_bottom, *c.frame_height);
+        if (batch) {
+            EXPECT_FLOAT_EQ(frame_bottom, *c.frame_height);
+        }
         auto* close = d->get_node_as<Control>("CloseButton");
         EXPECT_EQ(close->get_rect(), Rect2((668.0f - 86.0f) / 2, frame_bottom + 60, 86, 86));
         const Rect2 on_screen = d->get_global_rect();
@@ -393,8 +395,9 @@ TEST_F(BreakthroughScreensTest, TheEarlySuccessSoundMeetsTheBurstsEnd) {
             session->wait(0.1);
             EXPECT_EQ(successes(), c.success ? 1 : 0) << "1.045 s after the press";
             EXPECT_EQ(screens().result_dialog(), nullptr) << "the burst runs to 2.04 s";
-            if (c.success)
+            if (c.success) {
                 EXPECT_GT(dialog()->get_meta("success_audio_started", int64_t{0}).as_int(), 0);
+            }
         }
         session->wait(3.0);
         ASSERT_NE(screens().result_dialog(), nullptr);

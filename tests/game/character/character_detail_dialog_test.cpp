@@ -520,8 +520,9 @@ TEST_F(CharacterDetailTest, TalentFramesFollowTheTierAndTheRootItsIndex) {
                   Color::from_html(c.bright ? "#fff8df" : "#1f140d"))
             << "tier " << c.tier;
         EXPECT_EQ(l->get_theme_constant("outline_size"), c.bright ? 4 : 0) << "tier " << c.tier;
-        if (c.bright)
+        if (c.bright) {
             EXPECT_EQ(l->get_theme_color("font_outline_color"), Color::from_html("#3b2412"));
+        }
     }
     auto* root = static_cast<Label*>(node("CharacterDetailContent/AttributePage/RootValue"));
     EXPECT_EQ(root->get_theme_color("font_color"), Color::from_html("#1f140d"));

@@ -239,12 +239,16 @@ TEST_F(DailyScreensTest, EachDailyDialogsFrameHasItsTopAndHeight) {
         ASSERT_NE(frame, nullptr);
         EXPECT_EQ(frame->options().get_float("frame_top", 0), c.top);
         EXPECT_EQ(frame->options().get_float("frame_height", 0), c.height);
-        if (c.dialog_height > 0) EXPECT_EQ(d->get_size().y, c.dialog_height);
+        if (c.dialog_height > 0) {
+            EXPECT_EQ(d->get_size().y, c.dialog_height);
+        }
         EXPECT_NEAR(d->get_position().y, c.canvas_y, 0.01);
         EXPECT_NEAR(d->get_position().x + d->get_size().x / 2, 375, 0.01);
         auto* close = d->get_node_as<Control>("CloseButton");
         ASSERT_NE(close, nullptr);
-        if (c.close_under_frame) EXPECT_GE(close->get_position().y, c.height);
+        if (c.close_under_frame) {
+            EXPECT_GE(close->get_position().y, c.height);
+        }
         EXPECT_LE(close->get_position().y + close->get_size().y, d->get_size().y);
         session->back();
         session->frames(30);

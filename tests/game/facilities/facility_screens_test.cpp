@@ -182,7 +182,9 @@ TEST_F(FacilityScreensTest, TheAlchemyQueueCountsDownAndOffersItsClaim) {
         EXPECT_EQ(gain->get_theme_color("font_color"), Color::from_html("#086b50")) << kind;
         EXPECT_EQ(gain->get_text().rfind("+", 0), 0u) << kind;
         EXPECT_LE(word->get_rect().end().x, gain->get_rect().position.x + 0.5f) << kind;
-        if (kind == 7) EXPECT_EQ(gain->get_text().substr(gain->get_text().size() - 3), "年");
+        if (kind == 7) {
+            EXPECT_EQ(gain->get_text().substr(gain->get_text().size() - 3), "年");
+        }
     }
     host().roster.state.set("funds", 100087);  // a month's income on top
     tapped("PillCard1/BrewButton");

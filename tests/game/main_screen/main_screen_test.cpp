@@ -253,7 +253,9 @@ size_t expect_layers(MainScreen& screen, std::span<const LayerCase> rows) {
         if (!c) continue;  // a layout may leave a node out
         ++found;
         EXPECT_EQ(c->get_z_index(), r.layer) << r.path;
-        if (r.input != MouseFilter::Pass) EXPECT_EQ(c->mouse_filter, r.input) << r.path;
+        if (r.input != MouseFilter::Pass) {
+            EXPECT_EQ(c->mouse_filter, r.input) << r.path;
+        }
     }
     return found;
 }
@@ -1015,15 +1017,18 @@ TEST_F(MainScreenTest, ARefreshRedrawsEveryPartTheCardShows) {
         EXPECT_EQ(bg->texture_path, people::role_template_background_path(person));
         const std::string dharma = people::role_template_dharma_badge_path(person);
         EXPECT_EQ(badge->is_visible(), !dharma.empty());
-        if (!dharma.empty()) EXPECT_EQ(badge->texture_path, dharma);
+        if (!dharma.empty()) {
+            EXPECT_EQ(badge->texture_path, dharma);
+        }
         EXPECT_EQ(tag->texture.get(), ui::ui_texture(ui::realm_badge_texture_key(person)).get());
         EXPECT_EQ(realm->get_text(), ui::role_card_realm_text(person));
         std::string post;
         for (const sect::ChartCard& chart_card : screen->chart().cards)
             if (chart_card.person.get_int("registry_no") == 10) post = chart_card.post;
         EXPECT_EQ(title->get_text(), post + " " + person.get_string("name"));
-        if (auto* name = card->get_node_as<Label>("CharacterPreview/NameLabel"))
+        if (auto* name = card->get_node_as<Label>("CharacterPreview/NameLabel")) {
             EXPECT_FALSE(name->is_visible());
+        }
         EXPECT_EQ(income->get_text(),
                   person.get_bool("deceased")
                       ? std::string("已圆寂")

@@ -242,7 +242,9 @@ TEST_F(RoleCardPlacementTest, AChoicePortraitIsBackgroundOnlyAtOneAndAHalf) {
     EXPECT_TRUE(c->get_node_as<Control>("CharacterPreview/RoleBg")->is_visible());
     for (const char* hidden : {"CharacterPreview/RealmTag", "CharacterPreview/LevelBadge",
                                "CharacterPreview/RoleLabel", "CharacterPreview/NameFrame"})
-        if (auto* n = c->get_node_as<Control>(hidden)) EXPECT_FALSE(n->is_visible()) << hidden;
+        if (auto* n = c->get_node_as<Control>(hidden)) {
+            EXPECT_FALSE(n->is_visible()) << hidden;
+        }
 }
 
 // An item frame on a button: the tier's 204 x 204 frame (tiers clamped to 1..8) in all four

@@ -238,7 +238,9 @@ TEST(SmallWidgetsTest, CenterPairSharesOneSizeAndCentres) {
         const int size = fitted_size(font, "攻击12345", c.width - 2 * padding, c.preferred);
         EXPECT_EQ(name.get_theme_font_size(), size) << c.width;
         EXPECT_EQ(value.get_theme_font_size(), size) << c.width;
-        if (c.width < 100) EXPECT_LT(size, c.preferred) << "a narrow pair shrinks";
+        if (c.width < 100) {
+            EXPECT_LT(size, c.preferred) << "a narrow pair shrinks";
+        }
         EXPECT_FLOAT_EQ(name.get_size().x, std::ceil(font->string_width("攻击", size)) + padding);
         EXPECT_FLOAT_EQ(value.get_size().x, std::ceil(font->string_width("12345", size)) + padding);
         EXPECT_EQ(name.custom_minimum_size(), Vector2(0, 0));
@@ -275,10 +277,15 @@ TEST(SmallWidgetsTest, RichTextFitsItsPlainText) {
         const int size = label.get_theme_font_size("normal_font_size");
         EXPECT_EQ(size, fitted_size(font, "战力 1234567", c.width - 2 * c.outline - 4, c.preferred))
             << c.width << " " << c.outline;
-        if (c.width >= 400) EXPECT_EQ(size, c.preferred) << "room enough keeps the preferred size";
-        if (c.width < 10) EXPECT_EQ(size, 1) << "no room at all is size 1";
-        if (size > 1)
+        if (c.width >= 400) {
+            EXPECT_EQ(size, c.preferred) << "room enough keeps the preferred size";
+        }
+        if (c.width < 10) {
+            EXPECT_EQ(size, 1) << "no room at all is size 1";
+        }
+        if (size > 1) {
             EXPECT_LE(font->string_width("战力 1234567", size), c.width - 2 * c.outline - 4);
+        }
         EXPECT_FALSE(label.fit_content) << "its height no longer follows the content";
     }
 }

@@ -385,10 +385,11 @@ TEST_F(XunyuanFlowTest, TheOpenPopupBringsNoOtherRaritysFrameAlive) {
         for (int piece = 0; piece <= 3; ++piece) {
             const std::string path = xunyuan_popup::frame_piece_path(rarity, piece);
             SCOPED_TRACE(path);
-            if (rarity == shown)
+            if (rarity == shown) {
                 EXPECT_TRUE(after.count(path)) << "the frame it shows";
-            else if (rarity != 1)  // the layout's own frame, drawn until its own is built
+            } else if (rarity != 1) {  // the layout's own frame, drawn until its own is built
                 EXPECT_EQ(after.count(path), before.count(path));
+            }
         }
 }
 

@@ -275,7 +275,9 @@ TEST_F(HostSaveTest, AChangeMadeWhileItsSaveWritesWaitsForTheNextWrite) {
             poll_background_saves(host);
         ASSERT_TRUE(host.persistence.background_save_started);
         change("reputation", 9);
-        if (c.settled_by_a_save) EXPECT_EQ(save_game(host), c.writes);
+        if (c.settled_by_a_save) {
+            EXPECT_EQ(save_game(host), c.writes);
+        }
         settle_background_saves();
         const std::vector<std::string> expected =
             c.writes ? std::vector<std::string>{"funds saved", "reputation saved"}

@@ -131,7 +131,9 @@ TEST(TutorialGuideCopy, WhatABodySaysIsTheGames) {
     for (const auto& r : rows) {
         const std::string body = explanation(Dict{{"metric", r.metric}}).get_string("body");
         EXPECT_NE(body.find(r.said), std::string::npos) << r.metric << " says " << r.said;
-        if (r.never) EXPECT_EQ(body.find(r.never), std::string::npos) << r.metric << " " << r.never;
+        if (r.never) {
+            EXPECT_EQ(body.find(r.never), std::string::npos) << r.metric << " " << r.never;
+        }
     }
     EXPECT_EQ(facilities::ALCHEMY_QUEUE_SLOTS, 5);
     EXPECT_EQ(daily::OFFLINE_REWARD_MIN_SECONDS, 3600);
