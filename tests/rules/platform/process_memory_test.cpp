@@ -32,7 +32,7 @@ constexpr size_t MB = 1024 * 1024;
 // batches; the peak is taken from the folded total, the resident size from the exact sum, so
 // the peak may lag behind by up to a batch on every processor (a batch is 32 pages, or twice
 // the processors when there are more).
-size_t peak_lag_bytes() {
+[[maybe_unused]] size_t peak_lag_bytes() {
     const long cpus = std::max(1L, sysconf(_SC_NPROCESSORS_CONF));
     const long page = std::max(4096L, sysconf(_SC_PAGESIZE));
     return static_cast<size_t>(cpus * std::max(32L, 2 * cpus) * page);

@@ -138,8 +138,9 @@ TEST(XuhaiRouteGraph, GeneratedStructureOfEveryRoute) {
             std::hypot(emp.get_float(0) - r1p.get_float(0), emp.get_float(1) - r1p.get_float(1));
         EXPECT_GE(reach, 150);
         EXPECT_LE(reach, 365);
-        if (std::string(row.id) == "xuanguan" || std::string(row.id) == "guixu")
+        if (std::string(row.id) == "xuanguan" || std::string(row.id) == "guixu") {
             EXPECT_DOUBLE_EQ(emp.get_float(1), r1p.get_float(1) - 150);
+        }
         // Before the layout the other start points stand alone and s1 has its one link.
         EXPECT_EQ(links_of(node_of(route, "s1")), std::vector<std::string>{"p1"});
         for (int k = 2; k <= route_definitions()[tier].spawn_count; ++k)

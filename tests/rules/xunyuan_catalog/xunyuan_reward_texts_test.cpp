@@ -1766,7 +1766,7 @@ TEST(RewardTexts, ReaderKnowsWhatADroppedGrowthLeftBehind) {
 // amounts last: labels, results, route texts and both ends of every duel.
 TEST(RewardTexts, EveryTextOfTheCatalogueAgreesWithWhatItsChoicePaysAndCosts) {
     ASSERT_TRUE(xunyuan_revisions::catalog_layers_registered());
-    xunyuan_battle_roster::install_identity_hooks();
+    xunyuan_catalog::xunyuan_battle_roster::install_identity_hooks();
     Array templates;
     for (const Dict& tpl : xunyuan_catalog::enabled_templates()) templates.push_back(tpl);
     Tally tally;
