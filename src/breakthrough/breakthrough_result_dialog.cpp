@@ -3,6 +3,7 @@
 
 #include "breakthrough/breakthrough_screens.h"
 #include "engine/layout.h"
+#include "engine/scene_tree.h"
 #include "engine/tween.h"
 #include "engine/widgets.h"
 #include "shell/game_host.h"

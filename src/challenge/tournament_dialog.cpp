@@ -5,6 +5,7 @@
 #include "challenge/tournament_rules.h"
 #include "core/number_formatter.h"
 #include "engine/containers.h"
+#include "engine/scene_tree.h"
 #include "engine/tween.h"
 #include "engine/widgets.h"
 #include "people/realm_text_rules.h"

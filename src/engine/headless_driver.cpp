@@ -7,6 +7,7 @@
 
 #include "engine/control.h"
 #include "engine/input.h"
+#include "platform/clock.h"
 
 namespace veltmar {
 

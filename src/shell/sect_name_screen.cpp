@@ -5,6 +5,7 @@
 
 #include "engine/layout.h"
 #include "engine/line_edit.h"
+#include "engine/scene_tree.h"
 #include "engine/widgets.h"
 #include "shell/game_host.h"
 #include "shell/guide_service.h"

@@ -2,6 +2,7 @@
 
 #include "engine/layout.h"
 #include "engine/render/font.h"
+#include "engine/scene_tree.h"
 #include "engine/tween.h"
 #include "ui/covered_text.h"
 #include "ui/node_util.h"

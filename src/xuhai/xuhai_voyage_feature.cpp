@@ -26,6 +26,7 @@
 #include "xuhai/xuhai_voyage_host.h"
 #include "xuhai/xuhai_voyage_rules.h"
 #include "xuhai_gear/xuhai_gear_module.h"
+#include "xuhai_gear/xuhai_gear_service.h"
 #include "xuhai_gear/xuhai_loadout_rules.h"
 #include "xuhai_gear/xuhai_storage_rules.h"
 #include "xunyuan/task_service.h"

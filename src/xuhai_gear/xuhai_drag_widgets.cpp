@@ -5,6 +5,7 @@
 #include "engine/input.h"
 #include "engine/scene_tree.h"
 #include "ui/button_feedback.h"
+#include "ui/node_util.h"
 #include "ui/widget_factory.h"
 #include "xuhai_gear/xuhai_storage_rules.h"
 

@@ -411,6 +411,9 @@ TEST(WidgetCapture, AHeldControlBuiltInABusyFrameIsBegunInTheNext) {
     driver.tree().ahead().hold_until_drawn(held);
     ASSERT_TRUE(driver.tree().holds_frames());
     DrawAhead ahead;
+    // From an empty cache: a full one, as an earlier test may leave it, drops one for each new.
+    set_style_box_cache_enabled(false);
+    set_style_box_cache_enabled(true);
     const size_t boxes = style_box_cache_size();
     auto busy_frame = [&] {
         ahead.step(driver.tree(), driver.renderer(),

@@ -4,7 +4,6 @@
 // headless shares they are skipped.
 
 #include <SDL.h>
-#include <SDL_syswm.h>
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
@@ -17,6 +16,10 @@
 #include "engine/render/image_compare.h"
 #include "engine/widgets.h"
 #include "engine/window_driver.h"
+
+// Last, and this file outside the unity batches: the X11 headers under it define macros
+// (Bool, None, Status, ...) that would rename names in the game's and the test library's headers.
+#include <SDL_syswm.h>
 
 namespace veltmar {
 namespace {

@@ -174,9 +174,6 @@ TEST(CombatStats, AddBonusesIgnoresNonRecords) {
     EXPECT_FALSE(target.has("c"));
 }
 
-}  // namespace
-}  // namespace veltmar::people
-
 TEST(CombatStats, EntryListsAreDeepCopies) {
     Dict person{{"martial_arts", Array{Dict{{"name", "太极"}, {"level", 2}}}},
                 {"equipment", Array{Dict{{"name", "青锋剑"}, {"level", 1}}}}};
@@ -197,3 +194,6 @@ TEST(CombatStats, EntryListsAreDeepCopies) {
     EXPECT_TRUE(character_martial_art_entries(Dict()).empty());
     EXPECT_TRUE(character_artifact_entries(Dict{{"equipment", "broken"}}).empty());
 }
+
+}  // namespace
+}  // namespace veltmar::people

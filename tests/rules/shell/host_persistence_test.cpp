@@ -13,6 +13,7 @@
 #include "platform/fault_file_system.h"
 #include "sect/roster_rules.h"
 #include "shell/host.h"
+#include "shell/standard_features.h"
 
 namespace veltmar::shell {
 namespace {
